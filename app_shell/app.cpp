@@ -1,0 +1,170 @@
+#include "app_shell/app.h"
+
+#include "app_shell/windows.h"
+#include "colour_engine/colourmanager.h"
+#include "colour_engine/rounding.h"
+#include "platform/platform.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+int32_t App::MajorVersion() { return QV_VERSION_MAJOR; }
+int32_t App::MinorVersion() { return QV_VERSION_MINOR; }
+int32_t App::BugVersion() { return QV_VERSION_BUG; }
+int32_t App::NonReleaseVersion() { return 0; }
+QString App::ShortVersion()
+{
+    return QStringLiteral("%1.%2.%3").arg(MajorVersion()).arg(MinorVersion()).arg(BugVersion());
+}
+QString App::LongVersion()
+{
+    return QStringLiteral("Quorvanel %1").arg(ShortVersion());
+}
+
+void App::resetProperties()
+{
+    calibclosed = false;
+    dateformat = 0;
+    i1status = 0;
+    infovisible = true;
+    openpdf = true;
+    pagesettings.clear();
+    PS.reset();
+    reopeninfo = false;
+    setdefaultsvisible = false;
+    suggestionsclosed = false;
+    upgradeclosed = true;
+    windowtoopen.clear();
+}
+
+void App::yield()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+namespace {
+
+// Runs the event loop (no user input) for about ms milliseconds, or once when there is no
+// application object.
+void runEventLoopFor(int ms)
+{
+    if (!QCoreApplication::instance()) {
+        Platform::Pause(ms / 1000.0);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+void App::delay(int32_t seconds)
+{
+    const double start = Platform::Microseconds();
+    const double span = static_cast<double>(static_cast<int64_t>(seconds) * 1000000);
+    yield();
+    for (;;) {
+        const double now = Platform::Microseconds();
+        if (start + span < now)
+            return;
+        const double leftMs = (start + span - now) / 1000.0;
+        runEventLoopFor(static_cast<int>(leftMs) + 1);
+    }
+}
+
+bool App::filetimeout(const QString& path, double seconds)
+{
+    const double start = Platform::Microseconds();
+    for (;;) {
+        const double now = Platform::Microseconds();
+        QFileInfo info(path);
+        if (info.exists() && info.isReadable())
+            return true;
+        yield();
+        if (start + seconds * 1000000.0 < now)
+            return false;
+        runEventLoopFor(10);
+    }
+}
+
+QString App::getresources(const QString& name, const QString&)
+{
+    return Platform::ResourcesFolder() + QLatin1Char('/') + name;
+}
+
+QString App::legalisefilename(const QString& text)
+{
+    static const QString unsafe = QStringLiteral("();\\/:*?<>|@{}[],.+=\u00A3$%^&~`");
+    QString result = text;
+    for (QChar c : unsafe) {
+        result.replace(c, QLatin1Char('_'));
+        yield();
+    }
+    return result;
+}
+
+float App::round2(float value)
+{
+    return roundTwoDecimals(value);
+}
+
+void App::loadimages()
+{
+    auto load = [](QImage& target, const QString& file) {
+        const QString path = getresources(file, file);
+        if (QFileInfo::exists(path)) {
+            QImage img;
+            if (img.load(path))
+                target = img;
+        }
+    };
+    load(Images::about, QStringLiteral("about.bmp"));
+    load(Images::eyeonecalibrated, QStringLiteral("eyeonecalibrated.bmp"));
+    load(Images::eyeonemeasure, QStringLiteral("eyeonemeasure.bmp"));
+}
+
+void App::resetmeasurements()
+{
+    if (ColourManager::colours) {
+        for (int i = 0; i <= colourvalues::upperBound; ++i) {
+            ColourManager::colours->active.at(i) = false;
+            yield();
+        }
+    }
+    if (Windows::suggestionsVisible && Windows::suggestionsVisible() && Windows::hideSuggestions)
+        Windows::hideSuggestions();
+    ColourManager::finished = false;
+    if (MainWindowServices* w = Windows::mainwindowIfAny()) {
+        w->setPrintResultsEnabled(false);
+        w->refresh(true);
+    }
+}
+
+namespace ChartTypes {
+
+QString FileType::filter() const
+{
+    QStringList patterns;
+    for (const QString& ext : extensions.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        patterns << QStringLiteral("*.") + ext.trimmed();
+    return QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
+}
+
+void _Initialize()
+{
+    pVelicant = FileType{QStringLiteral("Velicant"), QStringLiteral("vqk"), QStringLiteral("????"), QStringLiteral("????")};
+    pPdf = FileType{QStringLiteral("pdf"), QStringLiteral("pdf"), QStringLiteral("TEXT"), QStringLiteral("LMAN")};
+    pICCProfile = FileType{QStringLiteral("ICCProfile"), QStringLiteral("icm,icc"), QStringLiteral("????"), QStringLiteral("????")};
+}
+
+const FileType& Pdf()
+{
+    return pPdf;
+}
+
+} // namespace ChartTypes

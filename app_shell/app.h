@@ -1,0 +1,88 @@
+// The application object: process-wide settings and flags that the windows share, and the
+// shared operations of the application shell. Exactly one exists; its state lives in static
+// members reached as App::name.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QPageSetup;
+class QPrinter;
+
+class App {
+public:
+    App() = delete;
+
+    // Properties, in the class's order.
+    static inline bool calibclosed = false;
+    static inline int32_t dateformat = 0;
+    static inline int32_t i1status = 0;   // written by the calibration worker, read after it ended
+    static inline bool infovisible = true;
+    static inline bool openpdf = true;
+    static inline QString pagesettings;
+    static inline std::shared_ptr<QPrinter> PS;
+    static inline bool reopeninfo = false;
+    static inline bool setdefaultsvisible = false;
+    static inline bool suggestionsclosed = false;
+    static inline bool upgradeclosed = true;
+    static inline QString windowtoopen;
+
+    // Version information of the application package.
+    static int32_t MajorVersion();
+    static int32_t MinorVersion();
+    static int32_t BugVersion();
+    static int32_t NonReleaseVersion();
+    static QString ShortVersion();
+    static QString LongVersion();
+
+    // Puts every property back to its initial value.
+    static void resetProperties();
+
+    // Lets the event loop run once without delivering user input.
+    static void yield();
+
+    // Waits a number of seconds while the event loop runs.
+    static void delay(int32_t seconds);
+    // Waits until the file at path is readable or the time runs out; true when readable.
+    static bool filetimeout(const QString& path, double seconds);
+    // The item name in the package's Resources folder, existing or not.
+    static QString getresources(const QString& name, const QString& ignored = QString());
+    // Replaces the characters unsafe in file names by "_".
+    static QString legalisefilename(const QString& text);
+    // Rounds to two decimals.
+    static float round2(float value);
+    // Loads the window pictures of the package.
+    static void loadimages();
+    // Clears the current measurement.
+    static void resetmeasurements();
+};
+
+namespace ChartTypes {
+
+struct FileType {
+    QString name;
+    QString extensions;
+    QString macType;
+    QString macCreator;
+    // The name filter of a file dialog: "pdf (*.pdf)".
+    QString filter() const;
+};
+
+inline FileType pVelicant;
+inline FileType pPdf;
+inline FileType pICCProfile;
+
+void _Initialize();
+const FileType& Pdf();
+
+} // namespace ChartTypes
+
+namespace Images {
+
+inline QImage about;
+inline QImage eyeonecalibrated;
+inline QImage eyeonemeasure;
+
+} // namespace Images

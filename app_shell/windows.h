@@ -1,0 +1,56 @@
+// What the application shell needs of the windows of the main window, reports and set-up
+// subsystems. Those subsystems install their windows here when the program starts; until a
+// window is installed, the shell does without it.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The main window's operations that the shell and the colour engine call.
+class MainWindowServices {
+public:
+    virtual ~MainWindowServices() = default;
+    virtual QWidget* widget() = 0;
+    virtual void setwidth() = 0;
+    virtual void updatelists() = 0;
+    virtual void updatemainwindow() = 0;
+    virtual void updatetolerances() = 0;
+    // Enables or disables the push button "printresults".
+    virtual void setPrintResultsEnabled(bool enabled) = 0;
+    // Enables or disables the push button "alMeasureButton".
+    virtual void setMeasureButtonEnabled(bool enabled) = 0;
+    // Redraws the whole window with its background erased (true) or only the patch chart
+    // without erasing (false).
+    virtual void refresh(bool eraseBackground) = 0;
+};
+
+namespace Windows {
+
+// The single main window, created on first use.
+inline std::function<MainWindowServices*()> mainwindow;
+
+// The suggestions window: whether it is visible, and hiding it (it stays in existence).
+inline std::function<bool()> suggestionsVisible;
+inline std::function<void()> hideSuggestions;
+
+// The colour inspector.
+inline std::function<bool()> infowindowVisible;
+inline std::function<void()> showInfowindow;
+inline std::function<void()> closeInfowindow;
+
+// Dialogs opened by the menus and by the window-opening protocol.
+inline std::function<void()> showCalibratewindow;
+inline std::function<void()> showMeasurewindow;
+inline std::function<void()> showPrintwindow;
+inline std::function<void()> showPrefswindow;
+inline std::function<void()> showSetdefaultswindow;
+
+// Convenience: the main window when one is installed, else nullptr.
+inline MainWindowServices* mainwindowIfAny()
+{
+    return mainwindow ? mainwindow() : nullptr;
+}
+
+} // namespace Windows

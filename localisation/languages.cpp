@@ -1,0 +1,142 @@
+#include "localisation/languages.h"
+
+#include "platform/platform.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace Languages {
+
+namespace {
+
+QHash<QString, QString>& texts()
+{
+    static QHash<QString, QString> t;
+    return t;
+}
+
+// Replaces every occurrence of pattern, left to right; inserted text is not searched again.
+QString replaceAll(const QString& text, const QString& pattern, const QString& with)
+{
+    QString t = text;
+    t.replace(pattern, with);
+    return t;
+}
+
+const QString lineEnd = QStringLiteral("\r");
+
+} // namespace
+
+QString lookup(const char* key, const char* englishDefault)
+{
+    const QHash<QString, QString>& t = texts();
+    if (!t.isEmpty()) {
+        auto it = t.constFind(QString::fromUtf8(key));
+        if (it != t.constEnd())
+            return it.value();
+    }
+    return QString::fromUtf8(englishDefault);
+}
+
+bool parseTexts(const QByteArray& bytes, QHash<QString, QString>& out)
+{
+    out.clear();
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    const QJsonObject obj = doc.object();
+    for (auto it = obj.constBegin(); it != obj.constEnd(); ++it) {
+        if (!it.value().isString()) {
+            out.clear();
+            return false;
+        }
+        out.insert(it.key(), it.value().toString());
+    }
+    return true;
+}
+
+bool loadTextsFile(const QString& path)
+{
+    texts().clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    // A texts file is a few tens of kilobytes; anything far larger is not one.
+    if (f.size() > 16 * 1024 * 1024)
+        return false;
+    QHash<QString, QString> parsed;
+    if (!parseTexts(f.readAll(), parsed))
+        return false;
+    texts() = std::move(parsed);
+    return true;
+}
+
+void clearTexts()
+{
+    texts().clear();
+}
+
+void loadActiveFolder()
+{
+    const QStringList prefs = Platform::PreferredLanguages();
+    QString code = prefs.isEmpty() ? QString() : prefs.first();
+    if (code.compare(QStringLiteral("nn"), Qt::CaseInsensitive) == 0
+        || code.compare(QStringLiteral("nb"), Qt::CaseInsensitive) == 0)
+        code = QStringLiteral("no");
+    else if (code.compare(QStringLiteral("en_GB"), Qt::CaseInsensitive) == 0)
+        code = QStringLiteral("en");
+    if (code.isEmpty() || code.contains('/') || code.contains('\\') || code.startsWith('.')) {
+        clearTexts();
+        return;
+    }
+    loadTextsFile(Platform::ResourcesFolder() + '/' + code + QStringLiteral(".lproj/") + textsFileName);
+}
+
+QString getlang(const QString& text)
+{
+    return replaceAll(text, QStringLiteral("\\n"), lineEnd);
+}
+
+QString getlang(const QString& text, const QString& a)
+{
+    QString t = replaceAll(text, QStringLiteral("$1"), a);
+    t = replaceAll(t, QStringLiteral("$2"), QString());
+    t = replaceAll(t, QStringLiteral("$3"), QString());
+    return replaceAll(t, QStringLiteral("\\n"), lineEnd);
+}
+
+QString getlang(const QString& text, const QString& a, const QString& b)
+{
+    QString t = replaceAll(text, QStringLiteral("$1"), a);
+    t = replaceAll(t, QStringLiteral("$2"), b);
+    t = replaceAll(t, QStringLiteral("$3"), QString());
+    return replaceAll(t, QStringLiteral("\\n"), lineEnd);
+}
+
+void setpdfencoding()
+{
+    pdfencoding = 39;
+    if (langcode.compare(QStringLiteral("zh_CN"), Qt::CaseInsensitive) == 0)
+        pdffont = QStringLiteral("Hei");
+    else
+        pdffont = QStringLiteral("Arial");
+}
+
+const std::vector<CatalogueEntry>& catalogue()
+{
+    static const std::vector<CatalogueEntry> entries = {
+#define QV_TEXT(name, key, text) CatalogueEntry{key, text},
+#include "localisation/catalogue.def"
+#undef QV_TEXT
+    };
+    return entries;
+}
+
+#define QV_TEXT(name, key, text) \
+    QString name() { return lookup(key, text); }
+#include "localisation/catalogue.def"
+#undef QV_TEXT
+
+} // namespace Languages

@@ -1,0 +1,160 @@
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+
+#include <sys/resource.h>
+
+namespace Platform {
+
+int MsgBox(const QString& text, int flags, const QString& title)
+{
+    MessageBoxCall call{text, title, flags};
+    if (msgBoxHandler)
+        return msgBoxHandler(call);
+    QMessageBox box;
+    box.setText(DisplayText(text));
+    if (!title.isEmpty())
+        box.setWindowTitle(title);
+    if (flags & 16)
+        box.setIcon(QMessageBox::Critical);
+    else if (flags & 32)
+        box.setIcon(QMessageBox::Question);
+    if ((flags & 15) == 1) {
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    return box.exec() == QMessageBox::Ok ? MsgOK : MsgCancel;
+}
+
+void Beep()
+{
+    if (beepHandler) {
+        beepHandler();
+        return;
+    }
+    QApplication::beep();
+}
+
+QRect DisplayArea()
+{
+    if (displayAreaHandler)
+        return displayAreaHandler();
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        return s->availableGeometry();
+    return QRect(0, 0, 1024, 768);
+}
+
+QStringList PreferredLanguages()
+{
+    if (preferredLanguagesHandler)
+        return preferredLanguagesHandler();
+    QStringList out;
+    for (QString l : QLocale::system().uiLanguages())
+        out << l.replace('-', '_');
+    return out;
+}
+
+QString ApplicationSupportFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+QString PackageFolder()
+{
+    if (!packageFolderOverride.isEmpty())
+        return packageFolderOverride;
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    return dir.absolutePath();
+}
+
+QString ResourcesFolder()
+{
+    return PackageFolder() + QStringLiteral("/Resources");
+}
+
+void Quit(int code)
+{
+    if (quitHandler) {
+        quitHandler(code);
+        return;
+    }
+    QCoreApplication::exit(code);
+}
+
+bool OpenDocument(const QString& path)
+{
+    if (openDocumentHandler)
+        return openDocumentHandler(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString SaveFileDialog(const QString& caption, const QString& suggestedName, const QString& filter)
+{
+    if (saveFileDialogHandler)
+        return saveFileDialogHandler(caption, suggestedName, filter);
+    return QFileDialog::getSaveFileName(nullptr, caption, suggestedName, filter);
+}
+
+QString OpenFileDialog(const QString& caption, const QString& filter)
+{
+    if (openFileDialogHandler)
+        return openFileDialogHandler(caption, filter);
+    return QFileDialog::getOpenFileName(nullptr, caption, QString(), filter);
+}
+
+bool RaiseOpenFileLimit(unsigned long limit)
+{
+    struct rlimit rl;
+    if (getrlimit(RLIMIT_NOFILE, &rl) != 0)
+        return false;
+    rlim_t want = limit;
+    if (rl.rlim_max != RLIM_INFINITY && want > rl.rlim_max)
+        want = rl.rlim_max;
+    if (rl.rlim_cur >= want)
+        return true;
+    rl.rlim_cur = want;
+    return setrlimit(RLIMIT_NOFILE, &rl) == 0;
+}
+
+void Pause(double seconds)
+{
+    if (seconds > 0)
+        QThread::usleep(static_cast<unsigned long>(seconds * 1e6));
+}
+
+double Microseconds()
+{
+    static QElapsedTimer timer = [] { QElapsedTimer t; t.start(); return t; }();
+    return static_cast<double>(timer.nsecsElapsed()) / 1000.0;
+}
+
+QString DisplayText(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QChar('\r'), QChar('\n'));
+    return t;
+}
+
+QString UndoubleAmpersands(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return t;
+}
+
+} // namespace Platform

@@ -1,0 +1,76 @@
+// Operating-system services the program calls through one replaceable function each,
+// so that tests can answer dialogs, count beeps and fake the display or the languages.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace Platform {
+
+// Message box flags: 0 = text with OK, 1 = OK and Cancel, 17 = OK/Cancel with the stop icon,
+// 33 = OK/Cancel with the question icon. Result 1 means OK, 2 Cancel.
+inline constexpr int MsgOK = 1;
+inline constexpr int MsgCancel = 2;
+
+struct MessageBoxCall {
+    QString text;
+    QString title;
+    int flags = 0;
+};
+
+// Shows a modal message box and returns 1 (OK) or 2 (Cancel).
+int MsgBox(const QString& text, int flags = 0, const QString& title = QString());
+inline std::function<int(const MessageBoxCall&)> msgBoxHandler; // replaced by tests
+
+// Sounds the system alert once.
+void Beep();
+inline std::function<void()> beepHandler;
+
+// The main screen's available area.
+QRect DisplayArea();
+inline std::function<QRect()> displayAreaHandler;
+
+// The user's preferred languages, most preferred first, in "ll_CC" form.
+QStringList PreferredLanguages();
+inline std::function<QStringList()> preferredLanguagesHandler;
+
+// The user's application-support folder (the parent of the "Quorvanel" folder).
+QString ApplicationSupportFolder();
+
+// The application package (the executable's folder's parent) and its "Resources" folder.
+// Tests point them at a temporary package.
+QString PackageFolder();
+QString ResourcesFolder();
+inline QString packageFolderOverride;
+
+// Quits the application with the exit code.
+void Quit(int code = 0);
+inline std::function<void(int)> quitHandler;
+
+// Opens a file with the application the system associates with it.
+bool OpenDocument(const QString& path);
+inline std::function<bool(const QString&)> openDocumentHandler;
+
+// Save and open dialogs; the empty text means cancelled.
+QString SaveFileDialog(const QString& caption, const QString& suggestedName, const QString& filter);
+inline std::function<QString(const QString&, const QString&, const QString&)> saveFileDialogHandler;
+QString OpenFileDialog(const QString& caption, const QString& filter);
+inline std::function<QString(const QString&, const QString&)> openFileDialogHandler;
+
+// Raises the process's limit of open files; true on success.
+bool RaiseOpenFileLimit(unsigned long limit);
+
+// Sleeps the calling thread for a number of seconds while nothing else runs on it.
+void Pause(double seconds);
+
+// Microseconds since an arbitrary fixed start, monotonic.
+double Microseconds();
+
+// Turns a text holding CR, LF or CRLF line ends into display lines.
+QString DisplayText(const QString& text);
+// Undoubles "&&" for places that show the text without mnemonic processing.
+QString UndoubleAmpersands(const QString& text);
+
+} // namespace Platform

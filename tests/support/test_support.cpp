@@ -1,0 +1,134 @@
+#include "support/test_support.h"
+
+#include "platform/platform.h"
+
+#include <lcms2.h>
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+
+namespace TestSupport {
+
+namespace {
+
+// Forward model of the synthetic profile: CMYK (0..1) -> Lab, multiplicative ink model
+// over a slightly blue-white paper. Used to fill the AToB0 table.
+void inkModel(const double cmyk[4], cmsCIELab& out)
+{
+    // Reflectance-like absorption per ink in an approximate RGB-ish basis.
+    const double paper[3] = {0.905, 0.89, 0.92};
+    const double absorb[4][3] = {
+        {0.85, 0.25, 0.05},  // cyan absorbs red mostly
+        {0.10, 0.80, 0.15},  // magenta absorbs green
+        {0.02, 0.08, 0.90},  // yellow absorbs blue
+        {0.90, 0.90, 0.90},  // black absorbs all
+    };
+    double r[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        double v = paper[ch];
+        for (int ink = 0; ink < 4; ++ink)
+            v *= 1.0 - absorb[ink][ch] * cmyk[ink];
+        r[ch] = v;
+    }
+    // Treat r as linear sRGB-ish, convert to XYZ (D50-adapted matrix), then to Lab.
+    cmsCIEXYZ xyz;
+    xyz.X = 0.4360747 * r[0] + 0.3850649 * r[1] + 0.1430804 * r[2];
+    xyz.Y = 0.2225045 * r[0] + 0.7168786 * r[1] + 0.0606169 * r[2];
+    xyz.Z = 0.0139322 * r[0] + 0.0971045 * r[1] + 0.7141733 * r[2];
+    cmsXYZ2Lab(cmsD50_XYZ(), &out, &xyz);
+}
+
+cmsInt32Number sampler(const cmsUInt16Number In[], cmsUInt16Number Out[], void*)
+{
+    double cmyk[4];
+    for (int i = 0; i < 4; ++i)
+        cmyk[i] = In[i] / 65535.0;
+    cmsCIELab lab;
+    inkModel(cmyk, lab);
+    cmsFloat2LabEncoded(Out, &lab);
+    return TRUE;
+}
+
+cmsInt32Number inverseSampler(const cmsUInt16Number In[], cmsUInt16Number Out[], void*)
+{
+    // A crude inverse (Lab -> CMYK) so that the profile is complete; never used by tests.
+    cmsCIELab lab;
+    cmsLabEncoded2Float(&lab, In);
+    const double k = std::clamp((100.0 - lab.L) / 100.0, 0.0, 1.0);
+    Out[0] = Out[1] = Out[2] = 0;
+    Out[3] = static_cast<cmsUInt16Number>(k * 65535.0);
+    return TRUE;
+}
+
+} // namespace
+
+QByteArray syntheticCmykProfile()
+{
+    cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(h, 2.1);
+    cmsSetDeviceClass(h, cmsSigOutputClass);
+    cmsSetColorSpace(h, cmsSigCmykData);
+    cmsSetPCS(h, cmsSigLabData);
+
+    cmsMLU* desc = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(desc, "en", "US", "Quorvanel test CMYK");
+    cmsWriteTag(h, cmsSigProfileDescriptionTag, desc);
+    cmsMLUfree(desc);
+    cmsWriteTag(h, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+
+    cmsPipeline* a2b = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(clut, sampler, nullptr, 0);
+    cmsPipelineInsertStage(a2b, cmsAT_BEGIN, clut);
+    cmsWriteTag(h, cmsSigAToB0Tag, a2b);
+    cmsWriteTag(h, cmsSigAToB1Tag, a2b);
+    cmsPipelineFree(a2b);
+
+    cmsPipeline* b2a = cmsPipelineAlloc(nullptr, 3, 4);
+    cmsStage* clut2 = cmsStageAllocCLut16bit(nullptr, 9, 3, 4, nullptr);
+    cmsStageSampleCLut16bit(clut2, inverseSampler, nullptr, 0);
+    cmsPipelineInsertStage(b2a, cmsAT_BEGIN, clut2);
+    cmsWriteTag(h, cmsSigBToA0Tag, b2a);
+    cmsWriteTag(h, cmsSigBToA1Tag, b2a);
+    cmsPipelineFree(b2a);
+
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(h, nullptr, &size);
+    QByteArray bytes(static_cast<int>(size), '\0');
+    cmsSaveProfileToMem(h, bytes.data(), &size);
+    cmsCloseProfile(h);
+    return bytes;
+}
+
+QString systemCmykProfilePath()
+{
+    const QString p = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    return QFile::exists(p) ? p : QString();
+}
+
+TempEnvironment::TempEnvironment()
+{
+    oldXdg_ = qgetenv("XDG_DATA_HOME");
+    QDir(dir_.path()).mkpath(QStringLiteral("Quorvanel/bin"));
+    QDir(dir_.path()).mkpath(QStringLiteral("Quorvanel/Resources"));
+    QDir(dir_.path()).mkpath(QStringLiteral("data"));
+    qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/data")).toUtf8());
+    Platform::packageFolderOverride = package();
+}
+
+TempEnvironment::~TempEnvironment()
+{
+    Platform::packageFolderOverride.clear();
+    if (oldXdg_.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldXdg_);
+}
+
+QString TempEnvironment::package() const { return dir_.path() + QStringLiteral("/Quorvanel"); }
+QString TempEnvironment::resources() const { return package() + QStringLiteral("/Resources"); }
+QString TempEnvironment::userFolder() const { return dir_.path() + QStringLiteral("/data/Quorvanel"); }
+
+} // namespace TestSupport

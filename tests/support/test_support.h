@@ -1,0 +1,35 @@
+// Shared helpers of the test programs.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class CMProfileMBS;
+
+namespace TestSupport {
+
+// A CMYK profile built with Little CMS: a small, smooth ink model with a paper of
+// L 95, a 0, b -2 (absolute), solids near the usual offset primaries. Deterministic.
+QByteArray syntheticCmykProfile();
+// Debian's default CMYK profile when installed, else empty.
+QString systemCmykProfilePath();
+
+// A temporary application package and user data folder, installed as the program's
+// package and XDG data home for the life of the object.
+class TempEnvironment {
+public:
+    TempEnvironment();
+    ~TempEnvironment();
+    QString package() const;          // <tmp>/Quorvanel
+    QString resources() const;        // <tmp>/Quorvanel/Resources
+    QString userFolder() const;       // <data home>/Quorvanel
+    QString root() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldXdg_;
+};
+
+} // namespace TestSupport
