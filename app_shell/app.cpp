@@ -92,6 +92,16 @@ bool App::filetimeout(const QString& path, double seconds)
     }
 }
 
+QString App::userFolder()
+{
+    return Platform::ApplicationSupportFolder() + QStringLiteral("/Quorvanel");
+}
+
+QString App::chartsFolder()
+{
+    return userFolder() + QStringLiteral("/Charts");
+}
+
 QString App::getresources(const QString& name, const QString&)
 {
     return Platform::ResourcesFolder() + QLatin1Char('/') + name;

@@ -57,6 +57,36 @@ public:
     static void loadimages();
     // Clears the current measurement.
     static void resetmeasurements();
+
+    // Start-up and application events (implemented in app_startup.cpp).
+    static bool Initialise();
+    static void Event_Open();
+    static void Event_Close();
+    // Shows the error's own message, resets the instrument; true = handled, keep running.
+    static bool Event_UnhandledException(const QString& message);
+
+    // Menu handlers (implemented in app_menu.cpp).
+    static bool _fileabout_Action();
+    static bool _FilePageSetup_Action();
+    static bool _FilePreferences_Action();
+    static bool _FilePrint_Action();
+    static bool _windowcalibrate_Action();
+    static bool _windowinfo_Action();
+    static bool _windowmeasure_Action();
+
+    // Chart library and chart reader (implemented in app_charts.cpp).
+    static void buildtargetlist();
+    static bool copycharts();
+    static bool loadchart(const QString& filename);
+    static bool loadchartfromfolder(const QString& filename, const QString& folderPath);
+
+    // Preferences, defaults, first start (implemented in app_preferences.cpp).
+    static bool SetPreferences(bool write);
+    static void SetDefaults(bool firstStart);
+
+    // The user's "Quorvanel" folder and its "Charts" folder.
+    static QString userFolder();
+    static QString chartsFolder();
 };
 
 namespace ChartTypes {

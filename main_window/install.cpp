@@ -1,0 +1,5 @@
+#include "main_window/install.h"
+
+void installMainWindowSubsystem()
+{
+}

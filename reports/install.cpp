@@ -1,0 +1,5 @@
+#include "reports/install.h"
+
+void installReportsSubsystem()
+{
+}

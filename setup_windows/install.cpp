@@ -1,0 +1,5 @@
+#include "setup_windows/install.h"
+
+void installSetupWindowsSubsystem()
+{
+}
