@@ -26,6 +26,7 @@ public:
     static inline bool reopeninfo = false;
     static inline bool setdefaultsvisible = false;
     static inline bool suggestionsclosed = false;
+    static inline bool suggestionsopened = false; // a suggestions window exists (shown or hidden)
     static inline bool upgradeclosed = true;
     static inline QString windowtoopen;
 
@@ -108,6 +109,18 @@ void _Initialize();
 const FileType& Pdf();
 
 } // namespace ChartTypes
+
+// Remembered window positions (screen pixels), kept in the preferences side file.
+namespace Windowpositions {
+
+inline int32_t mainwindowleft = 0;
+inline int32_t mainwindowtop = 0;
+inline int32_t infowindowleft = 0;
+inline int32_t infowindowtop = 0;
+inline int32_t suggestleft = 0;
+inline int32_t suggesttop = 0;
+
+} // namespace Windowpositions
 
 namespace Images {
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class QMenuBar;
 class QWidget;
 
 // The main window's operations that the shell and the colour engine call.
@@ -39,6 +40,10 @@ inline std::function<void()> hideSuggestions;
 inline std::function<bool()> infowindowVisible;
 inline std::function<void()> showInfowindow;
 inline std::function<void()> closeInfowindow;
+inline std::function<void()> hideInfowindow;   // invisible, the window stays in existence
+
+// The shared menu bar, created on first use; the main window installs it as its own.
+inline std::function<QMenuBar*()> menuBar;
 
 // Dialogs opened by the menus and by the window-opening protocol.
 inline std::function<void()> showCalibratewindow;
