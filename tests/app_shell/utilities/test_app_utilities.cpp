@@ -1,0 +1,168 @@
+#include "app_shell/app.h"
+#include "app_shell/windows.h"
+#include "colour_engine/colourmanager.h"
+#include "platform/platform.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+TEST(AppUtilities, InitialProperties)
+{
+    App::resetProperties();
+    EXPECT_TRUE(App::infovisible);
+    EXPECT_TRUE(App::openpdf);
+    EXPECT_TRUE(App::upgradeclosed);
+    EXPECT_FALSE(App::calibclosed || App::setdefaultsvisible || App::suggestionsclosed || App::reopeninfo);
+    EXPECT_EQ(App::dateformat, 0);
+    EXPECT_EQ(App::i1status, 0);
+    EXPECT_TRUE(App::pagesettings.isEmpty());
+    EXPECT_TRUE(App::windowtoopen.isEmpty());
+}
+
+TEST(AppUtilities, Round2Table)
+{
+    const struct { float in, out; } cases[] = {
+        {59.996f, 60.0f}, {-2.345f, -2.35f}, {2.675f, 2.67f}, {12.345f, 12.35f}, {1.005f, 1.0f}, {3.0043f, 3.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(App::round2(c.in), c.out) << c.in;
+}
+
+TEST(AppUtilities, LegaliseFileNameTable)
+{
+    const struct { const char* in; const char* out; } cases[] = {
+        {"ISO Coated v2 (ECI) 300%.icc", "ISO Coated v2 _ECI_ 300__icc"},
+        {"Plain name - with hyphen", "Plain name - with hyphen"},
+        {"", ""},
+        {"\u00a3", "_"},
+        {"a/b\\c:d*e?f<g>h|i@j{k}l[m]n,o.p+q=r$s%t^u&v~w`x;y", "a_b_c_d_e_f_g_h_i_j_k_l_m_n_o_p_q_r_s_t_u_v_w_x_y"},
+        {"Caf\u00e9 \"quoted\" it's", "Caf\u00e9 \"quoted\" it's"},
+        {"..", "__"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(App::legalisefilename(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(AppUtilities, GetResourcesNamesAnItemWhetherOrNotItExists)
+{
+    TestSupport::TempEnvironment env;
+    EXPECT_EQ(App::getresources(QStringLiteral("about.bmp"), QStringLiteral("anything")),
+              env.resources() + QStringLiteral("/about.bmp"));
+}
+
+TEST(AppUtilities, DelayWaitsMoreThanTheSpanAndRunsTheEventLoop)
+{
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    const double start = Platform::Microseconds();
+    App::delay(1);
+    EXPECT_GT(Platform::Microseconds() - start, 1000000.0);
+    EXPECT_GT(ticks, 20);
+
+    const double start0 = Platform::Microseconds();
+    App::delay(0);
+    EXPECT_LT(Platform::Microseconds() - start0, 200000.0);
+}
+
+TEST(AppUtilities, FileTimeoutReturnsAtOnceForAReadableFileAndFalseAfterTheTime)
+{
+    TestSupport::TempEnvironment env;
+    const QString path = env.root() + QStringLiteral("/ready.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    double start = Platform::Microseconds();
+    EXPECT_TRUE(App::filetimeout(path, 2.0));
+    EXPECT_LT(Platform::Microseconds() - start, 100000.0);
+
+    start = Platform::Microseconds();
+    EXPECT_FALSE(App::filetimeout(env.root() + QStringLiteral("/never.txt"), 0.3));
+    EXPECT_GT(Platform::Microseconds() - start, 300000.0);
+
+    // A file that appears while waiting is found.
+    const QString later = env.root() + QStringLiteral("/later.txt");
+    QTimer::singleShot(100, [&] { QFile g(later); g.open(QIODevice::WriteOnly); });
+    EXPECT_TRUE(App::filetimeout(later, 2.0));
+}
+
+class FakeMainWindow : public MainWindowServices {
+public:
+    bool printEnabled = true;
+    int erasingRefreshes = 0;
+    QWidget* widget() override { return nullptr; }
+    void setwidth() override {}
+    void updatelists() override {}
+    void updatemainwindow() override {}
+    void updatetolerances() override {}
+    void setPrintResultsEnabled(bool e) override { printEnabled = e; }
+    void setMeasureButtonEnabled(bool) override {}
+    void refresh(bool erase) override { erasingRefreshes += erase ? 1 : 0; }
+};
+
+TEST(AppUtilities, ResetMeasurementsClearsFlagsAndKeepsValues)
+{
+    ColourManager::initialise();
+    ColourManager::colours = std::make_unique<colourvalues>();
+    ColourManager::targetnumrows = 3;
+    ColourManager::finished = true;
+    ColourManager::currentrow = 4;
+    for (int i = 0; i <= 72; ++i) {
+        ColourManager::colours->active[i] = true;
+        ColourManager::colours->L[i] = 40 + i;
+    }
+    FakeMainWindow window;
+    bool suggestionsShown = true;
+    int hides = 0;
+    Windows::mainwindow = [&]() -> MainWindowServices* { return &window; };
+    Windows::suggestionsVisible = [&] { return suggestionsShown; };
+    Windows::hideSuggestions = [&] { suggestionsShown = false; ++hides; };
+
+    App::resetmeasurements();
+    for (int i = 0; i <= 72; ++i) {
+        EXPECT_FALSE(ColourManager::colours->active[i]);
+        EXPECT_EQ(ColourManager::colours->L[i], 40 + i);
+    }
+    EXPECT_FALSE(ColourManager::finished);
+    EXPECT_EQ(ColourManager::currentrow, 4);
+    EXPECT_FALSE(window.printEnabled);
+    EXPECT_EQ(window.erasingRefreshes, 1);
+    EXPECT_EQ(hides, 1);
+
+    App::resetmeasurements();   // a hidden suggestions window stays hidden
+    EXPECT_EQ(hides, 1);
+
+    Windows::mainwindow = nullptr;
+    Windows::suggestionsVisible = nullptr;
+    Windows::hideSuggestions = nullptr;
+    ColourManager::initialise();
+}
+
+TEST(AppUtilities, FileTypesAndPictures)
+{
+    ChartTypes::_Initialize();
+    EXPECT_EQ(ChartTypes::Pdf().name, QStringLiteral("pdf"));
+    EXPECT_EQ(ChartTypes::Pdf().macType, QStringLiteral("TEXT"));
+    EXPECT_EQ(ChartTypes::Pdf().macCreator, QStringLiteral("LMAN"));
+    EXPECT_EQ(ChartTypes::pICCProfile.filter(), QStringLiteral("ICCProfile (*.icm *.icc)"));
+
+    TestSupport::TempEnvironment env;
+    Images::about = Images::eyeonecalibrated = Images::eyeonemeasure = QImage();
+    QImage img(8, 6, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(env.resources() + QStringLiteral("/eyeonemeasure.bmp"), "BMP"));
+    App::loadimages();   // the other two are missing: left unset, no message
+    EXPECT_TRUE(Images::about.isNull());
+    EXPECT_TRUE(Images::eyeonecalibrated.isNull());
+    ASSERT_FALSE(Images::eyeonemeasure.isNull());
+    EXPECT_EQ(Images::eyeonemeasure.size(), QSize(8, 6));
+}
+
+} // namespace
