@@ -1,0 +1,78 @@
+#include "colour_engine/calibratethread.h"
+
+#include "app_shell/app.h"
+#include "colour_engine/i1cmodul.h"
+
+#include <QEventLoop>
+#include <QMutexLocker>
+#include <QTimer>
+#include <exception>
+
+namespace {
+
+constexpr int32_t exceptionCode = 9; // "Exception"
+
+} // namespace
+
+CalibrateThread::~CalibrateThread()
+{
+    wait();
+}
+
+void CalibrateThread::Run()
+{
+    start();
+}
+
+int32_t CalibrateThread::State()
+{
+    if (isRunning())
+        return Running;
+    wait();
+    return NotRunning;
+}
+
+void CalibrateThread::waitWhileYielding()
+{
+    if (isRunning()) {
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(this, &QThread::finished, &loop, &QEventLoop::quit);
+        connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+            if (!isRunning())
+                loop.quit();
+        });
+        poll.start();
+        if (isRunning())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    wait();
+}
+
+bool CalibrateThread::calibrating()
+{
+    return running_.load() > 0;
+}
+
+void CalibrateThread::run()
+{
+    ++running_;
+    Event_Run();
+    --running_;
+}
+
+void CalibrateThread::Event_Run()
+{
+    int32_t code = exceptionCode;
+    try {
+        // Test and calibration under one hold of the lock, so the instrument cannot be seen
+        // attached and then calibrate as "not attached". Without an instrument the guarded
+        // calibration would answer 0, which must not be taken for a successful calibration.
+        QMutexLocker lock(&I1CModul::kitMutex());
+        code = I1CModul::I1IsConnected() ? I1CModul::I1Calibrate() : deviceNotConnected;
+    } catch (const std::exception&) {
+        // No kit object: reported through the result code, never out of the worker.
+    }
+    App::i1status = code;
+}

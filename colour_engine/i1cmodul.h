@@ -1,0 +1,51 @@
+// The instrument layer: the program's only road to the measuring instrument. It owns the one
+// kit object and hides it behind plain operations. A guarded operation first tests the
+// connection and, when no usable instrument is attached, answers a neutral value without
+// calling the kit. Every kit call holds kitMutex(), so calls from the user-interface thread
+// and from the calibration worker never overlap.
+#pragma once
+
+#include "platform/instrument_kit/eyeonembs.h"
+
+#include <QRecursiveMutex>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace I1CModul {
+
+// The kit object, created by i1initialise.
+inline std::unique_ptr<EyeOneMBS> i1;
+
+// Creates the kit object, raises the open-file limit and binds the SDK in the package's
+// "Frameworks/i1C.framework" folder. False when the SDK cannot be bound; when the package or
+// its Frameworks folder cannot be had it also shows "Error in I1 Init".
+bool i1initialise();
+
+// The connection test: an instrument answers and can scan strips in reflectance.
+bool I1IsConnected();
+// Sends the seven measuring options, each guarded by itself.
+void I1_Setup();
+int32_t I1SetOption(const QString& key, const QString& value);
+QString I1GetOption(const QString& key);
+QString I1GetDeviceInfo(const QString& key);
+// The first 6 characters of the serial number (the whole text when it is shorter).
+QString i1GetSerialNumber();
+int32_t I1Calibrate();
+int32_t I1TriggerMeasurement();
+int32_t I1GetNumberOfAvailableSamples();
+// Reads sample axIndex into values (L, a, b). Not guarded. On a non-zero code the values
+// are left as they were.
+int32_t I1GetTriStimulus(std::span<float, 3> values, int32_t axIndex);
+// True (after one alert sound) when the instrument's button was pressed.
+bool I1KeyPressed();
+// Sends "Reset" with the text; does nothing before the kit object exists.
+void I1Reset(const QString& text);
+// The name of a result code 0 to 11; the empty text for any other code.
+QString I1GetErrorType(int32_t code);
+
+// Held around every kit call. The calibration worker holds it for its whole body.
+QRecursiveMutex& kitMutex();
+
+} // namespace I1CModul

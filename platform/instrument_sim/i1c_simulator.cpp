@@ -1,0 +1,386 @@
+// A simulated strip-reading instrument behind the SDK's C functions. Without a script in the
+// user's Quorvanel folder no instrument is attached; with a valid script one is, and it
+// answers, calibrates and delivers scans as the script says. The script is read again
+// whenever the file changes (writing it "plugs the instrument in", removing it unplugs it).
+//
+// Beside the SDK functions the library exports a few I1SIM_ functions that report what the
+// program asked of it (call log, overlapping calls); the program never uses them.
+
+#include "platform/instrument_kit/i1c_sdk.h"
+#include "platform/instrument_sim/sim_script.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#define I1_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Result codes, named as the program names them.
+constexpr int32_t NoError = 0;
+constexpr int32_t DeviceNotConnected = 2;
+constexpr int32_t DeviceNotCalibrated = 3;
+constexpr int32_t KeyNotPressed = 4;
+constexpr int32_t NoDataAvailable = 8;
+constexpr int32_t InvalidArgument = 10;
+
+constexpr std::size_t logLimit = 2000;
+constexpr std::size_t maxScriptBytes = 1 << 20;
+
+struct FileIdentity {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtimeNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct State {
+    std::mutex mutex;
+    bool loaded = false;            // a script has been looked for at least once
+    FileIdentity identity;
+    bool attached = false;
+    std::string scriptError;
+    i1sim::Script script;
+    std::map<std::string, std::string, i1sim::Caseless> setOptions;
+    bool calibrated = false;
+    std::size_t calibrationIndex = 0;
+    std::size_t nextScan = 0;
+    std::optional<Clock::time_point> waitStart;
+    i1sim::Scan current;
+    std::deque<std::string> log;
+    std::string logText;
+    std::string errorText;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+thread_local std::string optionAnswer;
+
+std::atomic<int> inside{0};
+std::atomic<int> maxInside{0};
+
+// Counts the calls that are inside the library at once.
+struct Entry {
+    Entry()
+    {
+        const int now = ++inside;
+        int seen = maxInside.load();
+        while (now > seen && !maxInside.compare_exchange_weak(seen, now)) {
+        }
+    }
+    ~Entry() { --inside; }
+};
+
+std::string dataHome()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.local/share";
+}
+
+std::string userFolder()
+{
+    return dataHome() + "/Quorvanel";
+}
+
+std::string scriptPath()
+{
+    return userFolder() + "/instrument-simulator.txt";
+}
+
+FileIdentity identify(const std::string& path)
+{
+    FileIdentity id;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return id;
+    id.exists = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return id;
+}
+
+void resetSession(State& s)
+{
+    s.setOptions.clear();
+    s.calibrated = false;
+    s.calibrationIndex = 0;
+    s.nextScan = 0;
+    s.waitStart.reset();
+    s.current = i1sim::Scan();
+}
+
+// Reads the script again when the file changed since it was last read. Called with the
+// state's mutex held.
+void refresh(State& s, bool force = false)
+{
+    const std::string path = scriptPath();
+    const FileIdentity id = identify(path);
+    if (s.loaded && id == s.identity && !force)
+        return;
+    s.loaded = true;
+    s.identity = id;
+    s.attached = false;
+    s.scriptError.clear();
+    s.script = i1sim::Script();
+    resetSession(s);
+    if (!id.exists)
+        return;
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (in) {
+        text.resize(maxScriptBytes + 1);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    std::string error;
+    if (!in && !in.eof())
+        error = "cannot be read";
+    else if (text.size() > maxScriptBytes)
+        error = "larger than 1 MB";
+    else if (i1sim::parseScript(text, userFolder() + "/Charts", s.script, error))
+        s.attached = true;
+    if (!s.attached) {
+        s.scriptError = path + " " + error;
+        // Reported once for each version of the file; the instrument stays unplugged.
+        std::fprintf(stderr, "instrument simulator: %s; no instrument attached\n", s.scriptError.c_str());
+        std::fflush(stderr);
+    }
+}
+
+void record(State& s, std::string line)
+{
+    s.log.push_back(std::move(line));
+    while (s.log.size() > logLimit)
+        s.log.pop_front();
+}
+
+bool sameCaseless(const std::string& x, const std::string& y)
+{
+    const i1sim::Caseless less;
+    return !less(x, y) && !less(y, x);
+}
+
+std::string text(const char* p)
+{
+    return p ? std::string(p) : std::string("(null)");
+}
+
+} // namespace
+
+I1_EXPORT int32_t I1_IsConnected(void)
+{
+    Entry entry;
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    refresh(s);
+    record(s, "I1_IsConnected");
+    return s.attached ? NoError : DeviceNotConnected;
+}
+
+I1_EXPORT const char* I1_GetOption(const char* key)
+{
+    Entry entry;
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    refresh(s);
+    record(s, "I1_GetOption " + text(key));
+    optionAnswer.clear();
+    if (!s.attached || !key)
+        return optionAnswer.c_str();
+    if (auto it = s.setOptions.find(key); it != s.setOptions.end())
+        optionAnswer = it->second;
+    else if (auto so = s.script.options.find(key); so != s.script.options.end())
+        optionAnswer = so->second;
+    return optionAnswer.c_str();
+}
+
+I1_EXPORT int32_t I1_SetOption(const char* key, const char* value)
+{
+    Entry entry;
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    refresh(s);
+    record(s, "I1_SetOption " + text(key) + "=" + text(value));
+    if (!s.attached)
+        return DeviceNotConnected;
+    if (!key || !value)
+        return InvalidArgument;
+    if (sameCaseless(key, "Reset")) {
+        // Back to the state after plugging in: options and calibration are forgotten.
+        const std::size_t scan = s.nextScan;
+        resetSession(s);
+        s.nextScan = scan;
+        return NoError;
+    }
+    s.setOptions[key] = value;
+    return NoError;
+}
+
+I1_EXPORT int32_t I1_KeyPressed(void)
+{
+    Entry entry;
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    refresh(s);
+    record(s, "I1_KeyPressed");
+    if (!s.attached)
+        return DeviceNotConnected;
+    if (s.nextScan >= s.script.scans.size())
+        return KeyNotPressed;
+    // The user presses the button a set time after the program starts waiting for it.
+    const Clock::time_point now = Clock::now();
+    if (!s.waitStart)
+        s.waitStart = now;
+    if (now - *s.waitStart < std::chrono::duration<double>(s.script.pressAfter))
+        return KeyNotPressed;
+    s.waitStart.reset();
+    return NoError;
+}
+
+I1_EXPORT int32_t I1_Calibrate(void)
+{
+    Entry entry;
+    State& s = state();
+    i1sim::Calibration c;
+    FileIdentity version;
+    {
+        std::lock_guard lock(s.mutex);
+        refresh(s);
+        record(s, "I1_Calibrate");
+        if (!s.attached)
+            return DeviceNotConnected;
+        if (!s.script.calibrations.empty()) {
+            const std::size_t i = std::min(s.calibrationIndex, s.script.calibrations.size() - 1);
+            c = s.script.calibrations[i];
+            ++s.calibrationIndex;
+        }
+        version = s.identity;
+    }
+    // The calibration takes its time on the calling thread, as a real one does.
+    std::this_thread::sleep_for(std::chrono::duration<double>(c.seconds));
+    std::lock_guard lock(s.mutex);
+    if (!(s.identity == version) || !s.attached)
+        return DeviceNotConnected;
+    s.calibrated = c.code == NoError;
+    return c.code;
+}
+
+I1_EXPORT int32_t I1_TriggerMeasurement(void)
+{
+    Entry entry;
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    refresh(s);
+    record(s, "I1_TriggerMeasurement");
+    s.current = i1sim::Scan();
+    s.waitStart.reset();
+    if (!s.attached)
+        return DeviceNotConnected;
+    if (!s.calibrated)
+        return DeviceNotCalibrated;
+    if (s.nextScan >= s.script.scans.size())
+        return NoDataAvailable;
+    s.current = s.script.scans[s.nextScan++];
+    return s.current.error;
+}
+
+I1_EXPORT int32_t I1_GetNumberOfAvailableSamples(void)
+{
+    Entry entry;
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    refresh(s);
+    record(s, "I1_GetNumberOfAvailableSamples");
+    if (!s.attached)
+        return 0;
+    return static_cast<int32_t>(s.current.samples.size());
+}
+
+I1_EXPORT int32_t I1_GetTriStimulus(float* values, int32_t index)
+{
+    Entry entry;
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    refresh(s);
+    record(s, "I1_GetTriStimulus " + std::to_string(index));
+    if (!s.attached)
+        return DeviceNotConnected;
+    if (!values || index < 0)
+        return InvalidArgument;
+    if (static_cast<std::size_t>(index) >= s.current.samples.size())
+        return NoDataAvailable;
+    const i1sim::Lab& v = s.current.samples[static_cast<std::size_t>(index)];
+    values[0] = v.L;
+    values[1] = v.a;
+    values[2] = v.b;
+    return NoError;
+}
+
+// What the program asked of the instrument since the last I1SIM_ResetStatistics, one call a
+// line (the last 2000), e.g. "I1_SetOption Reset=All".
+I1_EXPORT const char* I1SIM_CallLog(void)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    std::ostringstream out;
+    for (const std::string& line : s.log)
+        out << line << '\n';
+    s.logText = out.str();
+    return s.logText.c_str();
+}
+
+// The largest number of SDK calls that were inside the library at the same time.
+I1_EXPORT int32_t I1SIM_MaxConcurrentCalls(void)
+{
+    return maxInside.load();
+}
+
+I1_EXPORT void I1SIM_ResetStatistics(void)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.log.clear();
+    maxInside.store(inside.load());
+}
+
+// Reads the script again even when the file looks unchanged, starting a fresh session.
+I1_EXPORT void I1SIM_Reload(void)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    refresh(s, true);
+}
+
+// Why the current script was refused; the empty text when it was accepted or is missing.
+I1_EXPORT const char* I1SIM_ScriptError(void)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.errorText = s.scriptError;
+    return s.errorText.c_str();
+}
