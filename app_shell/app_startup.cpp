@@ -1,0 +1,164 @@
+#include "app_shell/app_startup.h"
+
+#include "app_shell/app.h"
+#include "app_shell/app_menu.h"
+#include "app_shell/windows.h"
+#include "colour_engine/colourmanager.h"
+#include "colour_engine/i1cmodul.h"
+#include "localisation/languages.h"
+#include "platform/platform.h"
+
+#include <QPrinter>
+#include <QTimer>
+#include <QWidget>
+#include <exception>
+
+namespace {
+
+bool quitAsked = false;
+
+// The main window opens as the program's default window after the application's Open
+// event, also when the preferences were not read (the first-run window then comes over
+// it); not when start-up asked to quit.
+void showDefaultView()
+{
+    if (quitAsked)
+        return;
+    if (MainWindowServices* w = Windows::mainwindowIfAny()) {
+        if (!w->widget()->isVisible())
+            w->widget()->show();
+    }
+    // From now on closing the last window ends the program; during start-up a message box
+    // closing before the main window is up must not.
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+} // namespace
+
+QuorvanelApplication::QuorvanelApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+}
+
+bool QuorvanelApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        App::Event_UnhandledException(text.isEmpty() ? QString::fromLatin1(Startup::unknownErrorText) : text);
+    } catch (...) {
+        App::Event_UnhandledException(QString::fromLatin1(Startup::unknownErrorText));
+    }
+    return true;
+}
+
+namespace Startup {
+
+void _Startup()
+{
+    // _InitFileTypes
+    ChartTypes::_Initialize();
+    // _NewAppInstance: the application object's menu bar, which the main window installs.
+    Menu();
+    Windows::menuBar = [] { return static_cast<QMenuBar*>(Menu()); };
+    // _ApplicationAddMenuHandlers
+    MenuHandlers::_ApplicationAddMenuHandlers();
+    // _MakeDefaultView
+    Windows::mainwindowIfAny();
+}
+
+void scheduleOpen()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { App::Event_Close(); });
+    QTimer::singleShot(0, qApp, [] {
+        try {
+            App::Event_Open();
+        } catch (...) {
+            showDefaultView();
+            throw;   // on to the unhandled-error handler
+        }
+        showDefaultView();
+    });
+}
+
+int run(QApplication& app)
+{
+    ColourManager::initialise();
+    ColourManager::yieldHook = &App::yield;
+    Languages::loadActiveFolder();
+    _Startup();
+    scheduleOpen();
+    return app.exec();
+}
+
+void quit(int code)
+{
+    quitAsked = true;
+    Platform::Quit(code);
+}
+
+bool quitRequested()
+{
+    return quitAsked;
+}
+
+void resetQuitRequest()
+{
+    quitAsked = false;
+}
+
+} // namespace Startup
+
+void App::Event_Open()
+{
+    Initialise();
+}
+
+bool App::Initialise()
+{
+    ColourManager::colours = std::make_unique<colourvalues>();
+    ColourManager::targetcolours = std::make_unique<colourvalues>();
+    PS = std::make_shared<QPrinter>();
+
+    if (!I1CModul::i1initialise()) {
+        Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_errorloadinglib()));
+        Startup::quit(0);
+        return false;
+    }
+
+    loadimages();
+
+    const bool read = SetPreferences(false);
+    if (Startup::quitRequested())
+        return false;   // the start-up language check switched the language
+
+    // An installed main window that cannot be had is the missing object that cuts
+    // initialising short.
+    MainWindowServices* w = Windows::mainwindowIfAny();
+    if (Windows::mainwindow && !w) {
+        Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_errorinitialising()));
+        return false;
+    }
+    if (w) {
+        // The window was made before the preferences were read; it takes the stored place now.
+        w->widget()->move(Windowpositions::mainwindowleft, Windowpositions::mainwindowtop);
+        if (read) {
+            w->setwidth();
+            w->widget()->show();
+        }
+    }
+    return true;
+}
+
+void App::Event_Close()
+{
+    I1CModul::I1Reset(QStringLiteral("All"));
+}
+
+bool App::Event_UnhandledException(const QString& message)
+{
+    I1CModul::I1Reset(QStringLiteral("All"));
+    Platform::MsgBox(message);
+    return true;
+}

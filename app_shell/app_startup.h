@@ -1,0 +1,38 @@
+// Start-up: the application class with its last-chance error handler, the start-up
+// routine and the quit request that start-up code uses.
+#pragma once
+
+#include <QApplication>
+
+// The GUI library's application object. An exception that escapes an event handler ends
+// here: the instrument is reset, the error's own message is shown and the program runs on.
+class QuorvanelApplication : public QApplication {
+public:
+    QuorvanelApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+namespace Startup {
+
+// The start-up routine: file types, the menu bar installed for the main window, the menu
+// handlers bound, the main window created. Runs once, before the event loop.
+void _Startup();
+
+// Arranges the application's Open event (App::Event_Open) to run first thing inside the
+// event loop, then shows the main window unless start-up asked to quit, and connects the
+// application's Close event. Call after _Startup and before the event loop.
+void scheduleOpen();
+
+// The whole program after the installers: _Startup, scheduleOpen, the event loop.
+int run(QApplication& app);
+
+// Asks the application to quit with code and remembers it; start-up steps check it.
+void quit(int code = 0);
+bool quitRequested();
+// Forgets an earlier quit request (tests that run start-up more than once).
+void resetQuitRequest();
+
+// Text shown for an exception that carries no message of its own.
+inline const char* const unknownErrorText = "An unexpected error occurred.";
+
+} // namespace Startup

@@ -1,0 +1,45 @@
+// A temporary package and user folder for the application shell's tests, with the
+// platform's dialogs, display, languages and quit answered and recorded, and every piece of
+// shared state put back to its initial value.
+#pragma once
+
+#include "support/test_support.h"
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+namespace ShellTest {
+
+// Bytes of a small valid chart definition (one row of five patches) named displayName.
+QByteArray chartBytes(const QString& displayName);
+
+class ShellEnvironment {
+public:
+    ShellEnvironment();
+    ~ShellEnvironment();
+
+    // Puts the shared state of every module back to its initial value.
+    static void resetSharedState();
+
+    QString userFolder() const { return env.userFolder(); }
+    QString chartsFolder() const { return env.userFolder() + QStringLiteral("/Charts"); }
+    QString factoryFolder() const { return env.resources() + QStringLiteral("/Charts"); }
+    QString file(const QString& name) const { return env.userFolder() + QLatin1Char('/') + name; }
+
+    // A chart in the package's factory folder or in the user's chart folder.
+    void addFactoryChart(const QString& fileName, const QString& displayName);
+    void addUserChart(const QString& fileName, const QString& displayName);
+    void writeFile(const QString& path, const QByteArray& bytes);
+    QByteArray readFile(const QString& path) const;
+
+    TestSupport::TempEnvironment env;
+    QStringList messages;             // every message box's text, in order
+    int messageAnswer = 1;            // 1 OK, 2 Cancel
+    QList<int> quits;                 // exit codes asked for
+    QRect display{0, 0, 1121, 700};
+    QStringList preferredLanguages{QStringLiteral("en")};
+};
+
+} // namespace ShellTest
