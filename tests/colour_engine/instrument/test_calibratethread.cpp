@@ -80,6 +80,9 @@ TEST(CalibrateThread, OneSecondCalibrationKeepsTheInterfaceResponsive)
     sim.clearLog();
     qint64 elapsed = 0;
     const TickStats stats = calibrateWhileTicking(true, &elapsed);
+    RecordProperty("elapsed_ms", static_cast<int>(elapsed));
+    RecordProperty("ui_ticks", stats.ticks);
+    RecordProperty("longest_tick_gap_ms", static_cast<int>(stats.longestGapMs));
     EXPECT_EQ(App::i1status, 0);
     EXPECT_GE(elapsed, 1000);
     // The 10 ms timer kept ticking through the whole second.
