@@ -80,18 +80,12 @@ void clearTexts()
 
 void loadActiveFolder()
 {
-    const QStringList prefs = Platform::PreferredLanguages();
-    QString code = prefs.isEmpty() ? QString() : prefs.first();
-    if (code.compare(QStringLiteral("nn"), Qt::CaseInsensitive) == 0
-        || code.compare(QStringLiteral("nb"), Qt::CaseInsensitive) == 0)
-        code = QStringLiteral("no");
-    else if (code.compare(QStringLiteral("en_GB"), Qt::CaseInsensitive) == 0)
-        code = QStringLiteral("en");
-    if (code.isEmpty() || code.contains('/') || code.contains('\\') || code.startsWith('.')) {
+    const QString folder = activeFolderPath();
+    if (folder.isEmpty()) {
         clearTexts();
         return;
     }
-    loadTextsFile(Platform::ResourcesFolder() + '/' + code + QStringLiteral(".lproj/") + textsFileName);
+    loadTextsFile(folder + QLatin1Char('/') + QLatin1String(textsFileName));
 }
 
 QString getlang(const QString& text)

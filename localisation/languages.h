@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,42 @@ QString getlang(const QString& text, const QString& a);
 QString getlang(const QString& text, const QString& a, const QString& b);
 
 void setpdfencoding();
+
+// Interface language. The texts in force come from the active localisation folder,
+// Resources/<preferred code>.lproj; the offered languages are stored in
+// Resources/Languages/<code>.lproj. A switch replaces the active folder's content and
+// shows at the next start.
+
+// The codes the language menus offer, in menu order: en, it, no, pt, es, zh_CN.
+const QStringList& offeredCodes();
+// The offered code equal to code (letter case ignored), or the empty text when code is
+// none of them. Only these codes ever name a stored language folder.
+QString offeredCode(const QString& code);
+// The user's most preferred language code: "nn" and "nb" become "no", "en_GB" becomes
+// "en", any other code stays as it is; empty when the system gives none.
+QString getdefaultlangcode();
+// The active localisation folder's path, existing or not; empty when the preferred code
+// cannot name a folder (it holds characters other than letters, digits, "_" and "-").
+QString activeFolderPath();
+// Makes the stored folder of code the active localisation folder. The new folder is
+// copied under a temporary name first and then swapped in by renaming, so a failure
+// leaves the previous language in force. True when switched or when there is nothing to
+// switch (no stored folder for code), and langcode becomes code; False after a failure,
+// already reported in a message box, or for a code that is not offered (nothing touched,
+// no message); langcode then stays as it was.
+bool setlang(const QString& code);
+// Deletes everything inside folder, deepest level first, items from the last to the
+// first, yielding to the event loop after each. A symbolic link is removed as a link and
+// never followed; a folder that is itself a link is left alone. The folder stays. True
+// when everything was deleted.
+bool DeleteFilesFromFolder(const QString& folder);
+// The start-up language check, for the preferences reader, with the stored language
+// code. When the stored code is an offered language other than English and the active
+// localisation folder is missing, asks with lang_msgbox_changelanguage (OK/Cancel, stop
+// icon) and on OK switches with setlang. Returns true when the switch succeeded: the
+// caller quits at once. Otherwise sets langcode to the stored code (an unknown or empty
+// code is ignored and langcode stays as it was), runs setpdfencoding and returns false.
+bool startupLanguageCheck(const QString& storedCode);
 
 struct CatalogueEntry {
     const char* key;

@@ -1,0 +1,202 @@
+// Choosing and switching the interface language: the preferred code, the active
+// localisation folder inside the package and its replacement by a stored language folder.
+#include "localisation/languages.h"
+
+#include "platform/platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <filesystem>
+
+namespace Languages {
+
+namespace {
+
+void yieldToEventLoop()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+constexpr QDir::Filters everyItem = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+
+// Removes one item: a link or a file as itself, a real folder with its whole content.
+bool removeItem(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (fi.isSymLink() || (fi.exists() && !fi.isDir()))
+        return QFile::remove(path);
+    if (!fi.exists())
+        return true;
+    const bool emptied = DeleteFilesFromFolder(path);
+    return QDir(fi.absolutePath()).rmdir(fi.fileName()) && emptied;
+}
+
+// Copies the real files and folders of source into a new folder target; links are not
+// followed and not copied.
+bool copyFolder(const QString& source, const QString& target)
+{
+    if (!QDir().mkdir(target))
+        return false;
+    const QFileInfoList items = QDir(source).entryInfoList(everyItem, QDir::Name);
+    for (const QFileInfo& item : items) {
+        if (item.isSymLink())
+            continue;
+        const QString to = target + QLatin1Char('/') + item.fileName();
+        if (item.isDir()) {
+            if (!copyFolder(item.absoluteFilePath(), to))
+                return false;
+        } else if (!QFile::copy(item.absoluteFilePath(), to)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Renames an item in place; a link is renamed as itself, never followed.
+bool renameItem(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()), ec);
+    return !ec;
+}
+
+bool exists(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+void reportFailedSwitch()
+{
+    Platform::MsgBox(getlang(lang_msgbox_cannotsetlanguage_mac(), QStringLiteral("Quorvanel")));
+}
+
+} // namespace
+
+const QStringList& offeredCodes()
+{
+    static const QStringList codes = {QStringLiteral("en"), QStringLiteral("it"), QStringLiteral("no"),
+                                      QStringLiteral("pt"), QStringLiteral("es"), QStringLiteral("zh_CN")};
+    return codes;
+}
+
+QString offeredCode(const QString& code)
+{
+    for (const QString& c : offeredCodes()) {
+        if (c.compare(code, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return QString();
+}
+
+QString getdefaultlangcode()
+{
+    const QStringList preferred = Platform::PreferredLanguages();
+    if (preferred.isEmpty())
+        return QString();
+    const QString code = preferred.first();
+    if (code.compare(QStringLiteral("nn"), Qt::CaseInsensitive) == 0
+        || code.compare(QStringLiteral("nb"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("no");
+    if (code.compare(QStringLiteral("en_GB"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("en");
+    return code;
+}
+
+QString activeFolderPath()
+{
+    // The code comes from the system; only a plain language tag may become a folder name.
+    static const QRegularExpression plainCode(QStringLiteral("^[A-Za-z0-9_-]{0,64}$"));
+    const QString code = getdefaultlangcode();
+    if (!plainCode.match(code).hasMatch())
+        return QString();
+    return Platform::ResourcesFolder() + QLatin1Char('/') + code + QStringLiteral(".lproj");
+}
+
+bool DeleteFilesFromFolder(const QString& folder)
+{
+    const QFileInfo fi(folder);
+    if (fi.isSymLink() || !fi.isDir())
+        return false;
+    QDir dir(folder);
+    const QFileInfoList items = dir.entryInfoList(everyItem, QDir::Name);
+    bool ok = true;
+    for (qsizetype n = items.size() - 1; n >= 0; --n) {
+        const QFileInfo& item = items.at(n);
+        if (item.isSymLink() || !item.isDir()) {
+            ok = QFile::remove(item.absoluteFilePath()) && ok;
+        } else {
+            ok = DeleteFilesFromFolder(item.absoluteFilePath()) && ok;
+            ok = dir.rmdir(item.fileName()) && ok;
+        }
+        yieldToEventLoop();
+    }
+    return ok;
+}
+
+bool setlang(const QString& code)
+{
+    const QString chosen = offeredCode(code);
+    if (chosen.isEmpty())
+        return false;
+
+    const QString active = activeFolderPath();
+    const QString resources = Platform::ResourcesFolder();
+    const QString stored = resources + QStringLiteral("/Languages/") + chosen + QStringLiteral(".lproj");
+    const QFileInfo storedInfo(stored);
+    if (active.isEmpty() || !storedInfo.isDir()) {
+        langcode = chosen;
+        return true;
+    }
+
+    // Copy the new texts beside the active folder under a hidden name first; the active
+    // folder is touched only once the copy is complete.
+    const QString activeName = QFileInfo(active).fileName();
+    const QString incoming = resources + QStringLiteral("/.") + activeName + QStringLiteral(".new");
+    const QString outgoing = resources + QStringLiteral("/.") + activeName + QStringLiteral(".old");
+    if (!removeItem(incoming) || !copyFolder(stored, incoming)) {
+        removeItem(incoming);
+        reportFailedSwitch();
+        return false;
+    }
+    const bool hadActive = exists(active);
+    if (hadActive && (!removeItem(outgoing) || !renameItem(active, outgoing))) {
+        removeItem(incoming);
+        reportFailedSwitch();
+        return false;
+    }
+    if (!renameItem(incoming, active)) {
+        if (hadActive)
+            renameItem(outgoing, active);
+        removeItem(incoming);
+        reportFailedSwitch();
+        return false;
+    }
+    // The new language is in force; a leftover of the old folder is removed at the next switch.
+    if (hadActive)
+        removeItem(outgoing);
+    langcode = chosen;
+    return true;
+}
+
+bool startupLanguageCheck(const QString& storedCode)
+{
+    const QString stored = offeredCode(storedCode);
+    if (!stored.isEmpty() && !stored.startsWith(QStringLiteral("en"), Qt::CaseInsensitive)) {
+        const QString active = activeFolderPath();
+        if (!active.isEmpty() && !exists(active)
+            && Platform::MsgBox(lang_msgbox_changelanguage(), 17) == Platform::MsgOK && setlang(stored))
+            return true;
+    }
+    if (!stored.isEmpty())
+        langcode = stored;
+    setpdfencoding();
+    return false;
+}
+
+} // namespace Languages
