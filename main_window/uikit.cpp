@@ -1,0 +1,139 @@
+#include "main_window/uikit.h"
+
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPalette>
+
+namespace UiKit {
+
+namespace {
+
+constexpr int systemFontPixels = 13;
+constexpr int smallSystemFontPixels = 11;
+
+QFont sizedFont(int size, int standard)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(size > 0 ? size : standard);
+    // Set explicitly so that a control never inherits the bold caption of its group box.
+    f.setBold(false);
+    return f;
+}
+
+} // namespace
+
+QFont systemFont(int size)
+{
+    return sizedFont(size, systemFontPixels);
+}
+
+QFont smallSystemFont(int size)
+{
+    return sizedFont(size, smallSystemFontPixels);
+}
+
+void setTextColour(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Active, QPalette::WindowText, c);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, c);
+    p.setColor(QPalette::Active, QPalette::ButtonText, c);
+    p.setColor(QPalette::Inactive, QPalette::ButtonText, c);
+    w->setPalette(p);
+}
+
+QColor textColour(const QWidget* w)
+{
+    return w->palette().color(QPalette::Active, QPalette::WindowText);
+}
+
+void setText(QLabel* label, const QString& text)
+{
+    label->setText(Platform::DisplayText(text));
+}
+
+void paintBackground(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QLabel* staticText(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& text,
+                   Qt::Alignment align, const QFont& font)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(x, y, w, h);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    label->setFocusPolicy(Qt::NoFocus);
+    if (!(align & Qt::AlignVertical_Mask))
+        align |= Qt::AlignVCenter;
+    label->setAlignment(align);
+    setTextColour(label, black);
+    setText(label, text);
+    return label;
+}
+
+Canvas::Canvas(QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Canvas::paintEvent(QPaintEvent*)
+{
+    if (!paintHandler)
+        return;
+    QPainter g(this);
+    paintHandler(g);
+}
+
+void Canvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (mouseMoveHandler) {
+        const QPoint p = event->position().toPoint();
+        mouseMoveHandler(p.x(), p.y());
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void Anchors::add(QWidget* w, int anchors)
+{
+    items_.push_back(Item{w, anchors});
+}
+
+void Anchors::resizeContainer(QWidget* container, const QSize& size)
+{
+    const QSize old = container->size();
+    container->resize(size);
+    const int dw = size.width() - old.width();
+    const int dh = size.height() - old.height();
+    if (dw == 0 && dh == 0)
+        return;
+    for (const Item& item : items_) {
+        QWidget* w = item.widget;
+        if (!w || w->parentWidget() != container)
+            continue;
+        QRect r = w->geometry();
+        const int a = item.anchors;
+        if ((a & AnchorLeft) && (a & AnchorRight))
+            r.setWidth(r.width() + dw);
+        else if (a & AnchorRight)
+            r.moveLeft(r.left() + dw);
+        if ((a & AnchorTop) && (a & AnchorBottom))
+            r.setHeight(r.height() + dh);
+        else if (a & AnchorBottom)
+            r.moveTop(r.top() + dh);
+        // A container inside container passes its own change on to its controls.
+        if (r.size() != w->size())
+            resizeContainer(w, r.size());
+        w->move(r.topLeft());
+    }
+}
+
+} // namespace UiKit

@@ -1,0 +1,73 @@
+// Small helpers shared by the windows of this folder: the system fonts, text colours,
+// static texts and canvases placed at fixed pixel positions, and edge anchors.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace UiKit {
+
+// The system font and the small system font; sizes are in pixels (a text size of n in the
+// window tables is n pixels). Size 0 is the font's standard size.
+QFont systemFont(int size = 0);
+QFont smallSystemFont(int size = 0);
+
+inline const QColor black{0, 0, 0};
+inline const QColor red{255, 0, 0};
+inline const QColor green{0, 255, 0};
+inline const QColor windowBackground{238, 238, 238};
+
+// Text colour of a label (its window-text colour in every colour group).
+void setTextColour(QWidget* w, const QColor& c);
+QColor textColour(const QWidget* w);
+
+// Sets a static text's text, turning CR and CRLF line ends into display lines.
+void setText(QLabel* label, const QString& text);
+
+// Gives a window the plain light grey background the windows draw.
+void paintBackground(QWidget* w, const QColor& c = windowBackground);
+
+// A static text at (x, y) in the coordinates of its parent.
+QLabel* staticText(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& text,
+                   Qt::Alignment align = Qt::AlignRight, const QFont& font = systemFont());
+
+// A canvas: a plain widget whose painting and mouse moves go to handlers.
+class Canvas : public QWidget {
+public:
+    explicit Canvas(QWidget* parent = nullptr);
+    std::function<void(QPainter&)> paintHandler;
+    std::function<void(int x, int y)> mouseMoveHandler;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+// Edges a control keeps at a fixed distance when its container changes size.
+enum Anchor { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
+
+// Moves and stretches anchored widgets when their containers change size. Containers are
+// sized only through resizeContainer, so no resize event has to be relied on.
+class Anchors {
+public:
+    void add(QWidget* w, int anchors);
+    // Gives container the new size and applies the change to every widget anchored in it,
+    // containers inside it included.
+    void resizeContainer(QWidget* container, const QSize& size);
+
+private:
+    struct Item {
+        QPointer<QWidget> widget;
+        int anchors;
+    };
+    std::vector<Item> items_;
+};
+
+} // namespace UiKit

@@ -1,0 +1,343 @@
+// The pass/fail evaluation on fixture measurements: values, colours, verdicts, flags and
+// the suggestions window.
+#include "../main_window_fixture.h"
+
+#include <limits>
+
+namespace {
+
+namespace CM = ColourManager;
+using MainWindowFixture::setChart;
+
+const QColor red(255, 0, 0);
+const QColor black(0, 0, 0);
+const QColor green(0, 255, 0);
+
+QColor colourOf(const QLabel* l)
+{
+    return l->palette().color(QPalette::Active, QPalette::WindowText);
+}
+
+class Evaluation : public MainWindowFixture::Test {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::Test::SetUp();
+        w = mainwindow();
+        // An ISO chart of 2 rows of 12 patches, grey balance at patches 11 to 13, and a
+        // finished measurement that passes every criterion.
+        setChart(12, 2);
+        CM::chartisocompatible = true;
+        CM::useiso126477 = true;
+        CM::numgreybalancepatches = 3;
+        CM::greypatchindex.at(0) = 10;
+        CM::greypatchindex.at(1) = 11;
+        CM::greypatchindex.at(2) = 12;
+        CM::profilename = QStringLiteral("ISO Coated v2 (ECI)");
+        CM::PrimaryTolerance = 5.0f;
+        CM::PaperTolerance = 3.0f;
+        CM::AverageTolerance = 3.0f;
+        CM::MaximumTolerance = 6.0f;
+        CM::maximumprimaryDHTolerance = 2.5f;
+        CM::averagegreybalanceDHTolerance = 1.5f;
+        for (int i = 0; i < 24; ++i) {
+            CM::colours->deltaE[i] = 1.0;
+            CM::colours->deltaH[i] = 0.5;
+        }
+        CM::finished = true;
+    }
+
+    void setDeltaE(int i, float v) { CM::colours->deltaE.at(i) = App::round2(v); }
+    void setDeltaH(int i, float v) { CM::colours->deltaH.at(i) = App::round2(v); }
+
+    class mainwindow* w = nullptr;
+};
+
+TEST_F(Evaluation, PassingMeasurementShowsEveryValueAndPass)
+{
+    setDeltaE(0, 0.5f);  // paper
+    setDeltaE(1, 4.2f);  // cyan
+    setDeltaH(2, -1.25f); // magenta hue difference, shown with its sign
+    w->updatetolerances();
+
+    EXPECT_EQ(w->paperDE->text(), QStringLiteral(".50"));
+    EXPECT_EQ(w->CyanDE->text(), QStringLiteral("4.20"));
+    EXPECT_EQ(w->MagentaDH->text(), QStringLiteral("-1.25"));
+    EXPECT_EQ(w->MaximumDE->text(), QStringLiteral("4.20"));
+    EXPECT_EQ(w->greybalanceDH->text(), QStringLiteral(".50"));
+    for (QLabel* t : {w->CyanTolerance, w->MagentaTolerance, w->YellowTolerance, w->BlackTolerance})
+        EXPECT_EQ(t->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(w->PaperTolerance->text(), QStringLiteral("3.00"));
+    EXPECT_EQ(w->MaximumTolerance->text(), QStringLiteral("6.00"));
+    EXPECT_EQ(w->greybalanceDHTol->text(), QStringLiteral("1.50"));
+    EXPECT_EQ(w->BlackDHTol->text(), QStringLiteral("2.50"));
+    EXPECT_EQ(w->demethodlabel->text(), QStringLiteral("\u2206E 76(ab)"));
+    EXPECT_EQ(w->tolmessage->text(), QStringLiteral("Layout is ISO 12647-7 compliant"));
+    EXPECT_EQ(colourOf(w->tolmessage), black);
+    for (QLabel* l : {w->primarypasslabel, w->avepasslabel, w->maxpasslabel, w->paperpasslabel, w->primarydhlabelpass,
+                      w->greybalancedhlabelpass}) {
+        EXPECT_EQ(l->text(), QStringLiteral("Pass")) << qPrintable(l->objectName());
+        EXPECT_EQ(colourOf(l), black);
+    }
+    EXPECT_EQ(w->PassFail->text(), QStringLiteral("Pass"));
+    EXPECT_EQ(colourOf(w->PassFail), green);
+    EXPECT_TRUE(CM::passed);
+    EXPECT_FLOAT_EQ(CM::MaximumDE, 4.2f);
+    EXPECT_FLOAT_EQ(CM::averagegreybalanceDH, 0.5f);
+    EXPECT_EQ(suggestionsIfExists(), nullptr);
+}
+
+TEST_F(Evaluation, ValueEqualToItsTolerancePasses)
+{
+    for (float v : {3.0f, 2.35f}) {
+        CM::PaperTolerance = v;
+        setDeltaE(0, v);
+        w->updatetolerances();
+        EXPECT_TRUE(CM::paperpassed) << v;
+        EXPECT_EQ(colourOf(w->paperDE), black);
+        EXPECT_EQ(w->paperpasslabel->text(), QStringLiteral("Pass"));
+    }
+    setDeltaE(0, 2.36f);
+    w->updatetolerances();
+    EXPECT_FALSE(CM::paperpassed);
+    EXPECT_EQ(colourOf(w->paperDE), red);
+}
+
+TEST_F(Evaluation, AverageIsTestedBeforeItIsRounded)
+{
+    setChart(23, 2); // 46 patches: 45 at 3.00 and one at 3.20 average about 3.0043
+    for (int i = 0; i < 46; ++i)
+        setDeltaE(i, 3.0f);
+    setDeltaE(45, 3.2f);
+    w->updatetolerances();
+    EXPECT_EQ(w->AverageDE->text(), QStringLiteral("3.00"));
+    EXPECT_EQ(colourOf(w->AverageDE), red);
+    EXPECT_FALSE(CM::averagepassed);
+    EXPECT_EQ(w->avepasslabel->text(), QStringLiteral("Fail"));
+    EXPECT_EQ(colourOf(w->avepasslabel), red);
+    EXPECT_FLOAT_EQ(CM::AverageDE, 3.0f);
+    EXPECT_TRUE(CM::paperpassed); // 3.00 against 3.00
+    EXPECT_EQ(w->PassFail->text(), QStringLiteral("Fail"));
+    EXPECT_EQ(colourOf(w->PassFail), red);
+}
+
+TEST_F(Evaluation, SmallAndZeroValuesShowWithoutLeadingZero)
+{
+    for (int i = 0; i < 24; ++i)
+        setDeltaE(i, 0.0f);
+    w->updatetolerances();
+    EXPECT_EQ(w->AverageDE->text(), QStringLiteral(".00"));
+    EXPECT_EQ(w->MaximumDE->text(), QStringLiteral(".00"));
+    EXPECT_TRUE(CM::averagepassed && CM::maximumpassed);
+    setDeltaE(7, 0.5f);
+    w->updatetolerances();
+    EXPECT_EQ(w->MaximumDE->text(), QStringLiteral(".50"));
+}
+
+TEST_F(Evaluation, ValueThatIsNotANumberFails)
+{
+    CM::colours->deltaE.at(0) = std::numeric_limits<double>::quiet_NaN();
+    CM::colours->deltaH.at(3) = std::numeric_limits<double>::quiet_NaN();
+    w->updatetolerances();
+    EXPECT_FALSE(CM::paperpassed);
+    EXPECT_FALSE(CM::yellowdhpassed);
+    EXPECT_FALSE(CM::averagepassed); // the sum is not a number either
+    EXPECT_EQ(colourOf(w->paperDE), red);
+    EXPECT_FALSE(CM::passed);
+}
+
+// Outside ISO 12647-7 mode and for a chart without ISO support the hue criteria do not
+// apply: their tolerances, values and verdicts are emptied, including those of an earlier
+// run, and a hue difference over its tolerance does not fail the proof.
+TEST_F(Evaluation, HueCriteriaOnlyInIsoModeOnAnIsoChart)
+{
+    struct Case {
+        bool iso;
+        bool isoChart;
+        const char* note;
+        QColor noteColour;
+    };
+    const Case cases[] = {
+        {false, true, "Layout is ISO 12647-7 compliant, but ISO 12647-7 checks disabled.", black},
+        {true, false, "For ISO 12647-7 compliance, please use the Quorvanel ISO chart, or the FOGRA Mediawedge 2.0a", red},
+        {false, false, "For ISO 12647-7 compliance, please use the Quorvanel ISO chart, or the FOGRA Mediawedge 2.0a", red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        CM::useiso126477 = true;
+        CM::chartisocompatible = true;
+        setDeltaH(1, 3.0f);
+        w->updatetolerances(); // an ISO run that fails cyan's hue
+        ASSERT_EQ(w->primarydhlabelpass->text(), QStringLiteral("Fail"));
+
+        CM::useiso126477 = c.iso;
+        CM::chartisocompatible = c.isoChart;
+        w->updatetolerances();
+        EXPECT_EQ(w->tolmessage->text(), QString::fromUtf8(c.note));
+        EXPECT_EQ(colourOf(w->tolmessage), c.noteColour);
+        for (QLabel* l : {w->greybalanceDHTol, w->CyanDHTol, w->MagentaDHTol, w->YellowDHTol, w->BlackDHTol, w->CyanDH,
+                          w->MagentaDH, w->YellowDH, w->BlackDH, w->greybalanceDH, w->primarydhlabelpass,
+                          w->greybalancedhlabelpass})
+            EXPECT_TRUE(l->text().isEmpty()) << qPrintable(l->objectName());
+        EXPECT_TRUE(CM::primarydhpassed && CM::greybalancedhpassed && CM::cyandhpassed);
+        EXPECT_TRUE(CM::passed);
+        EXPECT_EQ(w->PassFail->text(), QStringLiteral("Pass"));
+    }
+}
+
+TEST_F(Evaluation, IsoChartWithoutGreyBalanceDoesNotJudgeAnEarlierMean)
+{
+    CM::averagegreybalanceDH = 9.0f; // left by an earlier chart
+    CM::numgreybalancepatches = 0;
+    w->updatetolerances();
+    EXPECT_TRUE(CM::greybalancedhpassed);
+    EXPECT_TRUE(w->greybalanceDH->text().isEmpty());
+    EXPECT_TRUE(w->greybalancedhlabelpass->text().isEmpty());
+    EXPECT_EQ(w->primarydhlabelpass->text(), QStringLiteral("Pass"));
+    EXPECT_TRUE(CM::passed);
+}
+
+TEST_F(Evaluation, GreyBalanceMeanOverItsPatches)
+{
+    setDeltaH(10, 1.0f);
+    setDeltaH(11, 2.0f);
+    setDeltaH(12, 2.0f); // mean 1.6667 over the tolerance of 1.5
+    w->updatetolerances();
+    EXPECT_NEAR(CM::averagegreybalanceDH, 5.0f / 3.0f, 1e-6);
+    EXPECT_EQ(w->greybalanceDH->text(), QStringLiteral("1.67"));
+    EXPECT_EQ(colourOf(w->greybalanceDH), red);
+    EXPECT_FALSE(CM::greybalancedhpassed);
+    EXPECT_EQ(w->greybalancedhlabelpass->text(), QStringLiteral("Fail"));
+    EXPECT_FALSE(CM::passed);
+}
+
+TEST_F(Evaluation, HueOnlyFailureSuggestsTheProfileAndRelinearising)
+{
+    setDeltaH(4, 2.6f); // black's hue
+    w->updatetolerances();
+    EXPECT_FALSE(CM::blackdhpassed);
+    EXPECT_TRUE(CM::blackdepassed);
+    EXPECT_EQ(colourOf(w->BlackDH), red);
+    EXPECT_EQ(w->primarydhlabelpass->text(), QStringLiteral("Fail"));
+    EXPECT_EQ(w->primarypasslabel->text(), QStringLiteral("Pass"));
+    EXPECT_EQ(w->PassFail->text(), QStringLiteral("Fail"));
+    class suggestions* s = suggestionsIfExists();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(s->suggestiontext->text(),
+              QStringLiteral("Check the reference profile of the proofing system is  ISO Coated v2 (ECI)\n"
+                             "If the above suggestions have been done, then relinearise the proofing system. \n"
+                             "If that doesn't fix the problem, then the proofer will need to be recalibrated\n"));
+}
+
+TEST_F(Evaluation, SuggestionLinesFollowTheFailedCriteria)
+{
+    const QString paper = QStringLiteral("Paper colour failed\nCheck that you are using Absolute Colormetric in your "
+                                         "proofing to emulate the paper colour \n");
+    const QString tail = QStringLiteral("Check the reference profile of the proofing system is  ISO Coated v2 (ECI)\n"
+                                        "If the above suggestions have been done, then relinearise the proofing system. \n"
+                                        "If that doesn't fix the problem, then the proofer will need to be recalibrated\n");
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        QString lines;
+    };
+    const std::vector<Case> cases = {
+        {"paper only", [&] { setDeltaE(0, 3.5f); }, paper + tail},
+        {"maximum and a primary", [&] { setDeltaE(2, 7.0f); },
+         QStringLiteral("Maximum deltaE failed\nPrimary Tolerance failed\n") + tail},
+        {"everything", [&] { for (int i = 0; i < 24; ++i) setDeltaE(i, 8.0f); },
+         paper + QStringLiteral("Average deltaE failed\nMaximum deltaE failed\nPrimary Tolerance failed\n") + tail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.fail();
+        w->updatetolerances();
+        ASSERT_NE(suggestionsIfExists(), nullptr);
+        EXPECT_EQ(suggestionsIfExists()->suggestiontext->text(), c.lines);
+    }
+}
+
+TEST_F(Evaluation, SuggestionsOffNeitherShowsNorCloses)
+{
+    CM::showsuggestions = false;
+    setDeltaE(0, 3.5f);
+    w->updatetolerances();
+    EXPECT_EQ(suggestionsIfExists(), nullptr);
+
+    class suggestions* s = suggestions(); // shown by an earlier run
+    s->suggestiontext->setText(QStringLiteral("earlier"));
+    w->updatetolerances();
+    ASSERT_EQ(suggestionsIfExists(), s);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(s->suggestiontext->text(), QStringLiteral("earlier"));
+}
+
+TEST_F(Evaluation, PassClosesTheSuggestionsWindow)
+{
+    setDeltaE(0, 3.5f);
+    w->updatetolerances();
+    class suggestions* s = suggestionsIfExists();
+    ASSERT_NE(s, nullptr);
+    s->move(300, 200);
+    EXPECT_TRUE(App::suggestionsopened);
+
+    setDeltaE(0, 1.0f);
+    w->updatetolerances();
+    EXPECT_EQ(suggestionsIfExists(), nullptr);
+    EXPECT_FALSE(App::suggestionsopened);
+    EXPECT_EQ(Windowpositions::suggestleft, 300);
+    EXPECT_EQ(Windowpositions::suggesttop, 200);
+
+    // A pass closes it also when none was shown: a window is made and closed at once.
+    Windowpositions::suggesttop = 5;
+    w->updatetolerances();
+    EXPECT_EQ(suggestionsIfExists(), nullptr);
+    EXPECT_EQ(Windowpositions::suggesttop, 32); // placed by its opening, stored by its closing
+}
+
+// Without a finished measurement, or with a chart of no patches, the results are emptied
+// and the verdicts of the last filled run stay in force; colours are left as they were.
+TEST_F(Evaluation, IncompleteMeasurementEmptiesTheResults)
+{
+    setDeltaE(0, 3.5f);
+    w->updatetolerances();
+    ASSERT_EQ(w->PassFail->text(), QStringLiteral("Fail"));
+    delete suggestionsIfExists();
+    const QColor paperColour = colourOf(w->paperDE);
+
+    for (int variant = 0; variant < 2; ++variant) {
+        SCOPED_TRACE(variant == 0 ? "not finished" : "no patches");
+        if (variant == 0) {
+            CM::finished = false;
+        } else {
+            CM::finished = true;
+            CM::numpatchesintarget = 0;
+        }
+        CM::PrimaryTolerance = 4.0f;
+        w->updatetolerances();
+        for (QLabel* l : {w->PassFail, w->CyanDE, w->MagentaDE, w->YellowDE, w->BlackDE, w->paperDE, w->AverageDE,
+                          w->MaximumDE, w->primarypasslabel, w->avepasslabel, w->paperpasslabel, w->maxpasslabel,
+                          w->primarydhlabelpass, w->greybalancedhlabelpass, w->CyanDH, w->MagentaDH, w->YellowDH,
+                          w->BlackDH, w->greybalanceDH})
+            EXPECT_TRUE(l->text().isEmpty()) << qPrintable(l->objectName());
+        EXPECT_EQ(colourOf(w->paperDE), paperColour);
+        EXPECT_EQ(w->CyanTolerance->text(), QStringLiteral("4.00")); // tolerances stay current
+        EXPECT_FALSE(CM::passed);
+        EXPECT_FALSE(CM::paperpassed);
+        EXPECT_EQ(suggestionsIfExists(), nullptr);
+    }
+}
+
+TEST_F(Evaluation, MethodLabelNamesTheFormulaInForce)
+{
+    CM::demethod = QStringLiteral("DE2000");
+    w->updatetolerances();
+    EXPECT_EQ(w->demethodlabel->text(), QStringLiteral("\u2206E 2000"));
+    CM::demethod = QStringLiteral("deab");
+    w->updatetolerances();
+    EXPECT_EQ(w->demethodlabel->text(), QStringLiteral("\u2206E 76(ab)"));
+}
+
+} // namespace

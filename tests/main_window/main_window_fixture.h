@@ -1,0 +1,153 @@
+// Shared set-up of the main window tests: a clean shared state, a fixed main screen,
+// answered message boxes, and no window left over from the test before.
+#pragma once
+
+#include "app_shell/app.h"
+#include "app_shell/windows.h"
+#include "colour_engine/colourmanager.h"
+#include "localisation/languages.h"
+#include "main_window/infowindow.h"
+#include "main_window/install.h"
+#include "main_window/mainwindow.h"
+#include "main_window/suggestions.h"
+#include "platform/binarystream.h"
+#include "platform/platform.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <memory>
+#include <vector>
+
+namespace MainWindowFixture {
+
+// Deletes every window of the main window folder so that the next use builds a new one.
+inline void destroyWindows()
+{
+    delete suggestionsIfExists();
+    delete infowindowIfExists();
+    delete mainwindowIfExists();
+    QApplication::processEvents();
+}
+
+// A chart of perRow x rows patches set directly into the shared state, with reference
+// values that differ per patch and the special patches in the first row.
+inline void setChart(int perRow, int rows, int patches = -1)
+{
+    using namespace ColourManager;
+    targetnumpatches = perRow;
+    targetnumrows = rows;
+    numpatchesintarget = patches < 0 ? perRow * rows : patches;
+    paperindex = 0;
+    cyanindex = 1;
+    magentaindex = 2;
+    yellowindex = 3;
+    blackindex = 4;
+    for (int i = 0; i < colourvalues::slotCount; ++i) {
+        targetcolours->L[i] = 90.0 - i;
+        targetcolours->a[i] = i - 20.0;
+        targetcolours->b[i] = 10.0 - i / 2.0;
+        targetcolours->Red[i] = (i * 37) % 256;
+        targetcolours->Green[i] = (i * 91) % 256;
+        targetcolours->Blue[i] = (i * 53) % 256;
+    }
+}
+
+// Writes a chart definition file into the user's chart folder: perRow x rows patches whose
+// reference values step through the Lab space, solids cyan to black at patches 2 to 5, the
+// paper at patch 1, and the given grey-balance patch numbers (1-based).
+inline bool writeChart(const QString& fileName, const QString& displayName, int perRow, int rows,
+                       const std::vector<int>& greys = {}, double lightnessShift = 0.0)
+{
+    BinaryWriter w;
+    w.writePString(QStringLiteral("ISOVelicant1.5"));
+    w.writePString(displayName);
+    w.writeInt8(perRow);
+    w.writeInt8(rows);
+    for (int number : {2, 3, 4, 5, 1})
+        w.writeInt8(number);
+    for (float t : {3.0f, 3.0f, 6.0f, 5.0f})
+        w.writeSingle(t);
+    for (int i = 0; i < perRow * rows; ++i) {
+        w.writeInt32(0);
+        for (double v : {double(i % 5) * 20.0, double(i % 3) * 40.0, double(i % 4) * 25.0, 0.0})
+            w.writeDouble(v);
+        w.writeDouble(95.0 - i + lightnessShift);
+        w.writeDouble(i % 7 * 5.0 - 15.0);
+        w.writeDouble(i % 6 * 6.0 - 18.0);
+        w.writePString(QString());
+    }
+    w.writeInt8(static_cast<int>(greys.size()));
+    for (int g : greys)
+        w.writeInt8(g);
+    w.writeSingle(2.5f);
+    w.writeSingle(1.5f);
+    w.writePString(QStringLiteral("EOF"));
+    QDir().mkpath(App::chartsFolder());
+    QFile f(App::chartsFolder() + QLatin1Char('/') + fileName);
+    return f.open(QIODevice::WriteOnly) && f.write(w.bytes()) == w.bytes().size();
+}
+
+// Makes the chart list of the shared state: display name and file name per entry.
+inline void setChartList(const std::vector<std::pair<QString, QString>>& charts)
+{
+    int i = 0;
+    for (const auto& [name, file] : charts) {
+        ColourManager::chartnames.at(i) = name;
+        ColourManager::chartfilenames.at(i) = file;
+        ++i;
+    }
+    ColourManager::knowncharts = i;
+}
+
+inline void setProoferList(const QStringList& names)
+{
+    int i = 0;
+    for (const QString& n : names)
+        ColourManager::printers.at(i++) = n;
+    ColourManager::totalprinters = i;
+}
+
+class Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        destroyWindows();
+        ColourManager::initialise();
+        ColourManager::colours = std::make_unique<colourvalues>();
+        ColourManager::targetcolours = std::make_unique<colourvalues>();
+        App::resetProperties();
+        App::suggestionsopened = false;
+        Windowpositions::mainwindowleft = Windowpositions::mainwindowtop = 0;
+        Windowpositions::infowindowleft = Windowpositions::infowindowtop = 0;
+        Windowpositions::suggestleft = Windowpositions::suggesttop = 0;
+        Languages::langcode = QStringLiteral("en");
+        Platform::displayAreaHandler = [this] { return screen; };
+        Platform::msgBoxHandler = [this](const Platform::MessageBoxCall& call) {
+            messages.push_back(call);
+            return answer;
+        };
+        installMainWindowSubsystem();
+    }
+
+    void TearDown() override
+    {
+        destroyWindows();
+        Platform::displayAreaHandler = nullptr;
+        Platform::msgBoxHandler = nullptr;
+        QLocale::setDefault(QLocale::system());
+    }
+
+    TestSupport::TempEnvironment env;
+    QRect screen{0, 0, 1280, 800};
+    int answer = Platform::MsgOK;
+    std::vector<Platform::MessageBoxCall> messages;
+};
+
+} // namespace MainWindowFixture
