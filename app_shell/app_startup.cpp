@@ -16,12 +16,14 @@
 namespace {
 
 bool quitAsked = false;
+bool openDone = false;
 
 // The main window opens as the program's default window after the application's Open
 // event, also when the preferences were not read (the first-run window then comes over
 // it); not when start-up asked to quit.
 void showDefaultView()
 {
+    openDone = true;
     if (quitAsked)
         return;
     if (MainWindowServices* w = Windows::mainwindowIfAny()) {
@@ -96,6 +98,11 @@ void quit(int code)
 {
     quitAsked = true;
     Platform::Quit(code);
+}
+
+bool opened()
+{
+    return openDone;
 }
 
 bool quitRequested()

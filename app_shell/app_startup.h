@@ -23,6 +23,10 @@ void _Startup();
 // application's Close event. Call after _Startup and before the event loop.
 void scheduleOpen();
 
+// True once the application's Open event has run and the main window is up (or start-up
+// has asked to quit).
+bool opened();
+
 // The whole program after the installers: _Startup, scheduleOpen, the event loop.
 int run(QApplication& app);
 

@@ -5,6 +5,7 @@
 #include "app_shell/app_preferences.h"
 #include "app_shell/app_startup.h"
 #include "colour_engine/colourmanager.h"
+#include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
 #include "platform/binarystream.h"
 #include "platform/platform.h"
@@ -85,6 +86,8 @@ void ShellEnvironment::resetSharedState()
     Preferences::readInThisRun = false;
     Preferences::unnamedField.clear();
     Startup::resetQuitRequest();
+    // An instrument kit with no SDK bound: no instrument attached.
+    I1CModul::i1 = std::make_unique<EyeOneMBS>();
 }
 
 void ShellEnvironment::addFactoryChart(const QString& fileName, const QString& displayName)

@@ -1,0 +1,208 @@
+// Start-up work and the last-chance error handler, inside the program's own application
+// class, against the simulated instrument bound through the real kit.
+#include "instrument_fixture.h"
+#include "shell_fixture.h"
+
+#include "app_shell/app.h"
+#include "app_shell/app_preferences.h"
+#include "app_shell/app_startup.h"
+#include "app_shell/windows.h"
+#include "colour_engine/colourmanager.h"
+#include "colour_engine/i1cmodul.h"
+#include "platform/binarystream.h"
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+using namespace InstrumentTest;
+
+namespace {
+
+int resets(SimEnvironment& sim)
+{
+    return static_cast<int>(sim.callLog().count(QStringLiteral("I1_SetOption Reset=All")));
+}
+
+// Runs the event loop until done() holds or a second has passed.
+bool runUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+// The main window's operations as the shell calls them.
+class FakeMainWindow : public MainWindowServices {
+public:
+    QWidget window;
+    int setwidthCalls = 0;
+    QWidget* widget() override { return &window; }
+    void setwidth() override { ++setwidthCalls; }
+    void updatelists() override {}
+    void updatemainwindow() override {}
+    void updatetolerances() override {}
+    void setPrintResultsEnabled(bool) override {}
+    void setMeasureButtonEnabled(bool) override {}
+    void refresh(bool) override {}
+};
+
+QByteArray prefsBytes(bool withEndMark)
+{
+    BinaryWriter w;
+    w.writePString(QStringLiteral("1.4"));
+    w.writePString(QStringLiteral("Acme"));
+    w.writePString(QStringLiteral("c.vqk"));
+    w.writeBoolean(false);
+    for (int i = 0; i < 4; ++i)
+        w.writeDouble(3.0);
+    w.writePString(QStringLiteral("Proofer"));
+    w.writeInt8(1);
+    w.writePString(QStringLiteral("Proofer"));
+    w.writeBoolean(true);
+    w.writePString(QString());
+    w.writeBoolean(true);
+    w.writeBoolean(true);
+    w.writeDouble(2.5);
+    w.writeDouble(1.5);
+    w.writeInt8(0);
+    w.writePString(QStringLiteral("en"));
+    if (withEndMark)
+        w.writePString(QStringLiteral("EOF"));
+    return w.bytes();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// An error that escapes an event handler: its own message once, the instrument reset once,
+// and the program goes on, also for a second error.
+TEST(UnhandledError, ShownOnceResetsTheInstrumentAndTheProgramRunsOn)
+{
+    SimEnvironment sim;
+    ShellTest::ShellEnvironment::resetSharedState();
+    ASSERT_TRUE(I1CModul::i1initialise());
+    sim.clearLog();
+
+    bool after = false;
+    QTimer::singleShot(0, [] { throw std::runtime_error("Nil object in a timer"); });
+    QTimer::singleShot(0, [&] { after = true; });
+    EXPECT_TRUE(runUntil([&] { return after; }));
+    EXPECT_EQ(sim.messages, QStringList{QStringLiteral("Nil object in a timer")});
+    EXPECT_EQ(resets(sim), 1);
+
+    // A slot index out of bounds in a button's handler.
+    QPushButton button;
+    QObject::connect(&button, &QPushButton::clicked, [] { ColourManager::colours->active.at(73) = true; });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_EQ(sim.messages.size(), 2);
+    EXPECT_FALSE(sim.messages.at(1).isEmpty());
+    EXPECT_EQ(resets(sim), 2);
+    EXPECT_TRUE(button.isVisible());
+}
+
+TEST(Initialise, ShowsTheMainWindowOnlyWhenThePreferencesWereRead)
+{
+    for (bool complete : {true, false}) {
+        SCOPED_TRACE(complete ? "complete preferences" : "preferences without end mark");
+        SimEnvironment sim;
+        ShellTest::ShellEnvironment::resetSharedState();
+        FakeMainWindow main;
+        Windows::mainwindow = [&main]() -> MainWindowServices* { return &main; };
+        sim.writeChart(QStringLiteral("c.vqk"), ShellTest::chartBytes(QStringLiteral("Quorvanel ISO - C")));
+        writeFile(sim.env.userFolder() + QStringLiteral("/Preferenced181"), prefsBytes(complete));
+        writeFile(sim.env.userFolder() + QStringLiteral("/windowpositions"), QByteArray::fromHex("006400c8000a000a00000000"));
+        QDir().mkpath(sim.env.resources() + QStringLiteral("/en.lproj"));
+
+        EXPECT_TRUE(App::Initialise());
+        EXPECT_TRUE(sim.messages.isEmpty()) << sim.messages.join('|').toStdString();
+        EXPECT_TRUE(App::PS != nullptr);
+        EXPECT_EQ(main.window.pos(), QPoint(100, 200));   // the stored place, once read
+        EXPECT_EQ(main.setwidthCalls, complete ? 1 : 0);
+        EXPECT_EQ(main.window.isVisible(), complete);
+        EXPECT_EQ(App::windowtoopen, complete ? QString() : QStringLiteral("setdefaultswindow"));
+        EXPECT_FALSE(Startup::quitRequested());
+        Windows::mainwindow = nullptr;
+    }
+}
+
+// Without the instrument library the program says so and quits, and the preference files
+// stay exactly as they were, also when the main window writes on its way out.
+TEST(Initialise, MissingInstrumentLibraryQuitsAndLeavesThePreferencesAlone)
+{
+    SimEnvironment sim(false);
+    ShellTest::ShellEnvironment::resetSharedState();
+    QDir().mkpath(sim.frameworkFolder());   // the framework is there, its library is not
+    const QString folder = sim.env.userFolder();
+    writeFile(folder + QStringLiteral("/Preferenced181"), prefsBytes(true));
+    writeFile(folder + QStringLiteral("/pagesettings"), "QVPageSetup=1;size=612x792;stored");
+    writeFile(folder + QStringLiteral("/windowpositions"), QByteArray::fromHex("006400c8000a000a00000000"));
+    writeFile(folder + QStringLiteral("/language"), "it\n");
+    QList<int> quits;
+    Platform::quitHandler = [&quits](int code) { quits << code; };
+
+    EXPECT_FALSE(App::Initialise());
+    EXPECT_EQ(sim.messages, QStringList{QStringLiteral("Error Loading Libraries")});
+    EXPECT_EQ(quits, QList<int>{0});
+    EXPECT_TRUE(Startup::quitRequested());
+
+    EXPECT_FALSE(App::SetPreferences(true));
+    EXPECT_EQ(readFile(folder + QStringLiteral("/Preferenced181")), prefsBytes(true));
+    EXPECT_EQ(readFile(folder + QStringLiteral("/pagesettings")), QByteArray("QVPageSetup=1;size=612x792;stored"));
+    EXPECT_EQ(readFile(folder + QStringLiteral("/windowpositions")).toHex(), QByteArray("006400c8000a000a00000000"));
+    EXPECT_EQ(readFile(folder + QStringLiteral("/language")), QByteArray("it\n"));
+    Platform::quitHandler = nullptr;
+    Startup::resetQuitRequest();
+}
+
+// An installed main window that cannot be had cuts initialising short with its message; the
+// program does not quit.
+TEST(Initialise, AMissingMainWindowIsAnInitialisingError)
+{
+    SimEnvironment sim;
+    ShellTest::ShellEnvironment::resetSharedState();
+    sim.writeChart(QStringLiteral("c.vqk"), ShellTest::chartBytes(QStringLiteral("Quorvanel ISO - C")));
+    writeFile(sim.env.userFolder() + QStringLiteral("/Preferenced181"), prefsBytes(true));
+    QDir().mkpath(sim.env.resources() + QStringLiteral("/en.lproj"));
+    Windows::mainwindow = []() -> MainWindowServices* { return nullptr; };
+
+    EXPECT_FALSE(App::Initialise());
+    EXPECT_EQ(sim.messages, QStringList{QStringLiteral("Error Initialising")});
+    EXPECT_FALSE(Startup::quitRequested());
+    Windows::mainwindow = nullptr;
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QuorvanelApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
