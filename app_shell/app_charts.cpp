@@ -2,6 +2,7 @@
 // installing the factory charts from the package.
 #include "app_shell/app.h"
 #include "app_shell/chartreader.h"
+#include "app_shell/periodicyield.h"
 
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
@@ -12,8 +13,6 @@
 #include <QFileInfo>
 
 namespace {
-
-void yieldOnce() { App::yield(); }
 
 // The first bytes of a file, at most ChartReader::maxChartBytes: enough for any chart,
 // whatever trails it. Empty optional when the file cannot be opened.
@@ -64,7 +63,7 @@ bool App::loadchartfromfolder(const QString& filename, const QString& folderPath
     const std::optional<QByteArray> bytes = readChartBytes(path);
     if (!bytes)
         return false;
-    const std::optional<ChartReader::ChartData> chart = ChartReader::parse(*bytes, nullptr, yieldOnce);
+    const std::optional<ChartReader::ChartData> chart = ChartReader::parse(*bytes, nullptr, PeriodicYield::yield);
     if (!chart)
         return false;
     ChartReader::commit(*chart, filename);

@@ -1,6 +1,6 @@
 #include "app_shell/chartreader.h"
 
-#include "app_shell/app.h"
+#include "app_shell/periodicyield.h"
 #include "colour_engine/colourmanager.h"
 #include "platform/binarystream.h"
 
@@ -235,7 +235,7 @@ void commit(const ChartData& chart, const QString& filename)
 
     for (int32_t i = 0; i < numpatchesintarget; ++i) {
         convertlabtorgb(i, true);
-        App::yield();
+        PeriodicYield::yield();
     }
 
     if (usecharttolerances) {

@@ -1,6 +1,7 @@
 #include "setup_windows/chartbuilder.h"
 
 #include "app_shell/app.h"
+#include "app_shell/periodicyield.h"
 #include "colour_engine/colourmanager.h"
 
 namespace ChartBuilder {
@@ -112,11 +113,11 @@ std::optional<ChartFile::Definition> makeDefinition(const StripLayout& layout, c
         p.a = static_cast<double>(lab.a);
         p.b = static_cast<double>(lab.b);
         chart.patches.push_back(p);
-        App::yield();
+        PeriodicYield::yield();
     }
     for (int32_t j = 0; j < layout.greyCount; ++j) {
         chart.greyNumbers.push_back(layout.greyFirst + j);
-        App::yield();
+        PeriodicYield::yield();
     }
     return chart;
 }
