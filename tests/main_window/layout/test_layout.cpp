@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -215,6 +217,22 @@ TEST_F(MainWindowLayout, WindowAttributesAndFocus)
             next = next->nextInFocusChain();
         EXPECT_EQ(next->objectName(), order[i + 1]);
     }
+}
+
+TEST_F(MainWindowLayout, SharedMenuBarSitsAboveTheControls)
+{
+    QPointer<QMenuBar> bar = new QMenuBar;
+    bar->addMenu(QStringLiteral("File"));
+    Windows::menuBar = [&] { return bar.data(); };
+    class mainwindow* w = mainwindow();
+    Windows::menuBar = nullptr;
+    EXPECT_EQ(w->menuBar(), bar.data());
+    setChart(24, 3);
+    w->setwidth();
+    QApplication::processEvents();
+    EXPECT_EQ(w->client()->size(), QSize(818, 464));
+    EXPECT_EQ(w->client()->y(), bar->height());
+    EXPECT_EQ(w->height(), 464 + bar->height());
 }
 
 TEST_F(MainWindowLayout, ReturnPressesMeasureOnlyWhileItIsEnabled)
