@@ -36,6 +36,7 @@ void App::resetProperties()
     reopeninfo = false;
     setdefaultsvisible = false;
     suggestionsclosed = false;
+    suggestionsopened = false;
     upgradeclosed = true;
     windowtoopen.clear();
 }
