@@ -1,8 +1,10 @@
 #include "main_window/install.h"
 
 #include "app_shell/windows.h"
+#include "main_window/calibratewindow.h"
 #include "main_window/infowindow.h"
 #include "main_window/mainwindow.h"
+#include "main_window/measurewindow.h"
 #include "main_window/suggestions.h"
 
 void installMainWindowSubsystem()
@@ -20,4 +22,13 @@ void installMainWindowSubsystem()
         if (class infowindow* w = infowindowIfExists())
             w->close();
     };
+
+    // Showing a dialog creates and opens it when none exists, else brings it to the front.
+    auto bringUp = [](QWidget* w) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    };
+    Windows::showCalibratewindow = [bringUp] { bringUp(calibratewindow()); };
+    Windows::showMeasurewindow = [bringUp] { bringUp(measurewindow()); };
 }

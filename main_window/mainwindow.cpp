@@ -94,6 +94,7 @@ mainwindow::mainwindow()
     // height limit of 434, the frame the controls' positions are given in.
     client_->resize(designWidth, designHeight);
     buildControls();
+    bindInstrumentHandlers();
     setClientSize(designWidth, designHeight);
     // Centred on the main screen until Event_Open places it.
     const QRect screen = Platform::DisplayArea();

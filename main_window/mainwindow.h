@@ -116,6 +116,22 @@ public:
     void updatemainwindow() override;
     void updatetolerances() override;
 
+    // Instrument monitoring and action buttons (mainwindow_instrument.cpp).
+    void alI1ConnectionStatusCanvas_Paint(QPainter& g);
+    void Canvas2_Paint(QPainter& g);
+    void alCalibrateButton_Action();
+    void alMeasureButton_Action();
+    void printresults_Action();
+    void Timer1_Action();
+
+    // Lifecycle and the window-opening protocol (mainwindow_instrument.cpp).
+    void Event_Activate();
+    bool Event_CancelClose(bool appQuitting);
+    void Event_Close();
+    void Event_EnableMenuItems();
+    void Event_Minimize();
+    void Event_Restore();
+
     // What the shell and other windows use.
     QWidget* widget() override { return this; }
     void setPrintResultsEnabled(bool enabled) override;
@@ -132,10 +148,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     mainwindow();
     void buildControls();
+    void bindInstrumentHandlers();
     void setClientSize(int width, int height);
     void clearResults();
 

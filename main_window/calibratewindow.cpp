@@ -1,0 +1,337 @@
+#include "main_window/calibratewindow.h"
+
+#include "app_shell/app.h"
+#include "colour_engine/calibratethread.h"
+#include "colour_engine/colourmanager.h"
+#include "colour_engine/i1cmodul.h"
+#include "localisation/languages.h"
+#include "main_window/dialogkit.h"
+#include "main_window/mainwindow.h"
+#include "platform/platform.h"
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+QPointer<class calibratewindow>& instancePointer()
+{
+    static QPointer<class calibratewindow> p;
+    return p;
+}
+
+// Every calibration worker started by the dialog. A worker deletes itself once it has
+// ended; the list only lets the program wait for the ones still running when it ends.
+std::vector<QPointer<CalibrateThread>>& workers()
+{
+    static std::vector<QPointer<CalibrateThread>> list;
+    return list;
+}
+
+// Result code that stands for a calibration that did not answer in time ("Exception").
+constexpr int32_t timedOut = 9;
+
+// Lets the event loop run until the worker has ended or timeoutMs have passed. True when
+// the worker has ended. The wait also ends early when the application quits.
+bool waitForWorker(const QPointer<CalibrateThread>& worker, int timeoutMs)
+{
+    auto ended = [&worker] { return !worker || worker->isFinished(); };
+    if (!ended()) {
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (ended())
+                loop.quit();
+        });
+        QObject::connect(worker.data(), &QThread::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        poll.start();
+        if (!ended())
+            loop.exec();
+    }
+    if (!ended())
+        return false;
+    if (worker)
+        worker->wait();   // joined: its write of App::i1status is visible here
+    return true;
+}
+
+} // namespace
+
+// The progress wheel.
+
+ProgressWheel::ProgressWheel(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    turn_ = new QTimer(this);
+    turn_->setInterval(80);
+    connect(turn_, &QTimer::timeout, this, [this] {
+        step_ = (step_ + 1) % 12;
+        update();
+    });
+}
+
+void ProgressWheel::paintEvent(QPaintEvent*)
+{
+    QPainter g(this);
+    g.setRenderHint(QPainter::Antialiasing);
+    const double r = std::min(width(), height()) / 2.0;
+    g.translate(width() / 2.0, height() / 2.0);
+    for (int i = 0; i < 12; ++i) {
+        const int shade = 60 + ((i - step_ + 12) % 12) * 15;
+        g.setPen(QPen(QColor(shade, shade, shade), 1.6, Qt::SolidLine, Qt::RoundCap));
+        const double angle = i * M_PI / 6.0;
+        g.drawLine(QPointF(std::cos(angle) * r * 0.45, std::sin(angle) * r * 0.45),
+                   QPointF(std::cos(angle) * r * 0.9, std::sin(angle) * r * 0.9));
+    }
+}
+
+void ProgressWheel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    turn_->start();
+}
+
+void ProgressWheel::hideEvent(QHideEvent* event)
+{
+    turn_->stop();
+    QWidget::hideEvent(event);
+}
+
+// The dialog.
+
+class calibratewindow* calibratewindow::existingInstance()
+{
+    return instancePointer().data();
+}
+
+class calibratewindow* calibratewindow::instance()
+{
+    QPointer<class calibratewindow>& p = instancePointer();
+    if (p)
+        return p.data();
+    auto* w = new class calibratewindow();
+    p = w;
+    w->Event_Open();
+    if (p)
+        p->show();
+    return p.data();
+}
+
+class calibratewindow* calibratewindow()
+{
+    return calibratewindow::instance();
+}
+
+class calibratewindow* calibratewindowIfExists()
+{
+    return calibratewindow::existingInstance();
+}
+
+calibratewindow::calibratewindow() : QDialog(mainwindowIfExists())
+{
+    setObjectName(QStringLiteral("calibratewindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Movable modal dialog: no close box, no minimise or maximise box, fixed size.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(Languages::lang_win_calibrate_title());
+    setFixedSize(314, 324);
+    UiKit::paintBackground(this);
+
+    auto button = [this](const char* name, int x, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(x, 284, 80, 20);
+        b->setFont(UiKit::systemFont());
+        return b;
+    };
+    calibratebutton = button("calibratebutton", 214, Languages::lang_button_calibrate());
+    cancelbutton = button("cancelbutton", 116, Languages::lang_button_cancel());
+    // One default button: Return calibrates (or confirms); Cancel is never pressed by Return.
+    calibratebutton->setDefault(true);
+    calibratebutton->setAutoDefault(true);
+    cancelbutton->setDefault(false);
+    cancelbutton->setAutoDefault(false);
+
+    StaticText1 = UiKit::staticText(this, "StaticText1", 32, 190, 275, 41,
+                                    Languages::lang_win_calibrate_button_eyeoneoncalibplate(),
+                                    Qt::AlignLeft | Qt::AlignTop);
+    StaticText1->setWordWrap(true);
+    calibrationresult = UiKit::staticText(this, "calibrationresult", 33, 234, 264, 38, QString(),
+                                          Qt::AlignLeft | Qt::AlignTop);
+    calibrationresult->setWordWrap(true);
+
+    ProgressWheel1 = new ProgressWheel(this);
+    ProgressWheel1->setObjectName(QStringLiteral("ProgressWheel1"));
+    ProgressWheel1->setGeometry(163, 245, 16, 16);
+    ProgressWheel1->hide();
+
+    calibratecanvas = new UiKit::Canvas(this);
+    calibratecanvas->setObjectName(QStringLiteral("calibratecanvas"));
+    calibratecanvas->setGeometry(83, 20, 161, 151);
+    calibratecanvas->setFocusPolicy(Qt::NoFocus);
+    UiKit::paintBackground(calibratecanvas);
+    calibratecanvas_Open();
+
+    connect(calibratebutton, &QPushButton::clicked, this, [this] { calibratebutton_Action(); });
+    connect(cancelbutton, &QPushButton::clicked, this, [this] { cancelbutton_Action(); });
+}
+
+calibratewindow::~calibratewindow()
+{
+    if (instancePointer().data() == this)
+        instancePointer() = nullptr;
+}
+
+void calibratewindow::Event_Open()
+{
+    App::windowtoopen.clear();
+    calibratepressed = false;
+    App::calibclosed = false;
+    DialogKit::placeOverMainWindow(this);
+}
+
+void calibratewindow::calibratecanvas_Open()
+{
+    const QImage picture = Images::eyeonecalibrated;
+    if (picture.isNull())
+        return;
+    calibratecanvas->paintHandler = [picture](QPainter& g) { g.drawImage(0, 0, picture); };
+}
+
+void calibratewindow::calibratebutton_Action()
+{
+    // Return or a click while the worker runs must not start a second calibration.
+    if (calibrating_)
+        return;
+    UiKit::setText(calibrationresult, Languages::getlang(Languages::lang_win_calibrate_codetext_calibrating()));
+    repaint();
+
+    if (calibratepressed) {
+        if (class mainwindow* mw = mainwindowIfExists())
+            mw->alMeasureButton->setEnabled(true);
+        ColourManager::i1iscalibrated = true;
+        close();
+        return;
+    }
+
+    ProgressWheel1->setVisible(true);
+    repaint();
+
+    // A calibration that timed out earlier still holds the instrument: this one cannot run.
+    if (CalibrateThread::calibrating()) {
+        showFailure();
+        return;
+    }
+
+    QPointer<class calibratewindow> self(this);
+    // No parent: the worker outlives the dialog when it has to, and deletes itself once it
+    // has ended, never while it runs.
+    QPointer<CalibrateThread> worker = new CalibrateThread();
+    connect(worker.data(), &QThread::finished, worker.data(), &QObject::deleteLater);
+    std::erase_if(workers(), [](const QPointer<CalibrateThread>& w) { return !w; });
+    workers().push_back(worker);
+    calibrating_ = true;
+    worker->Run();
+    const bool ended = waitForWorker(worker, calibrationTimeoutMs);
+    if (!self)
+        return;
+    calibrating_ = false;
+
+    int32_t code = ended ? App::i1status : timedOut;
+    // Success is only success with an instrument still attached.
+    if (code == 0 && !I1CModul::I1IsConnected())
+        code = CalibrateThread::deviceNotConnected;
+    if (code != 0) {
+        showFailure();
+        return;
+    }
+
+    UiKit::setTextColour(calibrationresult, UiKit::black);
+    UiKit::setText(calibrationresult, Languages::getlang(Languages::lang_win_calibrate_codetext_calibrationsuccess()));
+    calibratebutton->setText(Languages::getlang(Languages::lang_button_ok()));
+    calibratepressed = true;
+    ColourManager::i1iscalibrated = true;
+    if (class mainwindow* mw = mainwindowIfExists())
+        mw->alMeasureButton->setEnabled(true);
+    ProgressWheel1->setVisible(false);
+    I1CModul::I1_Setup();
+}
+
+void calibratewindow::showFailure()
+{
+    UiKit::setTextColour(calibrationresult, UiKit::red);
+    UiKit::setText(calibrationresult, Languages::getlang(Languages::lang_win_calibrate_codetext_calibrationerror()));
+    ProgressWheel1->setVisible(false);
+    Platform::Beep();
+}
+
+void calibratewindow::cancelbutton_Action()
+{
+    if (calibrating_)
+        return;
+    close();
+}
+
+bool calibratewindow::Event_KeyDown(const QString& key)
+{
+    if (key == DialogKit::escapeKey && !calibrating_)
+        close();
+    return false;
+}
+
+void calibratewindow::Event_Close()
+{
+    App::calibclosed = true;
+}
+
+void calibratewindow::keyPressEvent(QKeyEvent* event)
+{
+    const QString key = DialogKit::keyText(event);
+    Event_KeyDown(key);
+    // Escape has had its effect; any other key goes on to the dialog (Return presses the
+    // default button).
+    if (key == DialogKit::escapeKey)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void calibratewindow::reject()
+{
+    close();
+}
+
+void calibratewindow::closeEvent(QCloseEvent* event)
+{
+    // The dialog stays while its calibration runs: the handler waiting for the worker still
+    // needs it.
+    if (calibrating_) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Event_Close();
+    if (instancePointer().data() == this)
+        instancePointer() = nullptr;
+}
+
+void calibratewindow::waitForWorkers()
+{
+    for (QPointer<CalibrateThread>& w : workers()) {
+        if (w)
+            w->wait();
+    }
+    std::erase_if(workers(), [](const QPointer<CalibrateThread>& w) { return !w; });
+}

@@ -1,0 +1,56 @@
+#include "main_window/dialogkit.h"
+
+#include "main_window/mainwindow.h"
+
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLocale>
+
+namespace DialogKit {
+
+void placeOverMainWindow(QWidget* dialog)
+{
+    const class mainwindow* mw = mainwindowIfExists();
+    if (!mw || !dialog)
+        return;
+    const double left = mw->x() + (mw->clientWidth() - dialog->width()) / 2.0;
+    dialog->move(static_cast<int>(left), mw->y());
+}
+
+QString keyText(const QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return escapeKey;
+    return event->text();
+}
+
+namespace {
+
+QString longDate(const QDateTime& now)
+{
+    return QLocale().toString(now.date(), QLocale::LongFormat);
+}
+
+QString shortTime(const QDateTime& now)
+{
+    return QLocale().toString(now.time(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+QString longDateAndShortTime()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return longDate(now) + QStringLiteral(" : ") + shortTime(now);
+}
+
+QString timeOfReading(int32_t dateformat)
+{
+    if (dateformat == 0)
+        return longDateAndShortTime();
+    if (dateformat == 1)
+        return longDate(QDateTime::currentDateTime());
+    return QString();
+}
+
+} // namespace DialogKit

@@ -1,0 +1,266 @@
+// The main window's instrument poll, status lamps and action buttons, and its lifecycle:
+// the window-opening protocol on activation, minimising and restoring, menu enabling and
+// closing.
+#include "main_window/mainwindow.h"
+
+#include "app_shell/app.h"
+#include "colour_engine/calibratethread.h"
+#include "colour_engine/colourmanager.h"
+#include "colour_engine/i1cmodul.h"
+#include "localisation/languages.h"
+#include "main_window/calibratewindow.h"
+#include "main_window/infowindow.h"
+#include "main_window/measurewindow.h"
+#include "main_window/newmeasurementwindow.h"
+#include "platform/platform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+void bringUp(QWidget* w)
+{
+    if (!w)
+        return;
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void fillLamp(QPainter& g, const QWidget* canvas, bool connected)
+{
+    g.fillRect(0, 0, canvas->width(), canvas->height(), connected ? UiKit::green : UiKit::red);
+}
+
+// Runs the main window's menu enabling when a shortcut may be about to fire while the main
+// window is the active window, so that a shortcut meets the same enabled items as the menus.
+class ShortcutMenuEnabler : public QObject {
+public:
+    explicit ShortcutMenuEnabler(class mainwindow* w) : QObject(w), window_(w) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && window_ && QApplication::activeWindow() == window_.data()) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool command = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+            // The event travels up the widget chain; take it once.
+            if (command && !(event == lastEvent_ && key->timestamp() == lastTimestamp_)) {
+                lastEvent_ = event;
+                lastTimestamp_ = key->timestamp();
+                window_->Event_EnableMenuItems();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<class mainwindow> window_;
+    const QEvent* lastEvent_ = nullptr;
+    quint64 lastTimestamp_ = 0;
+};
+
+} // namespace
+
+void mainwindow::bindInstrumentHandlers()
+{
+    alI1ConnectionStatusCanvas->paintHandler = [this](QPainter& g) { alI1ConnectionStatusCanvas_Paint(g); };
+    Canvas2->paintHandler = [this](QPainter& g) { Canvas2_Paint(g); };
+    connect(alCalibrateButton, &QPushButton::clicked, this, [this] { alCalibrateButton_Action(); });
+    connect(alMeasureButton, &QPushButton::clicked, this, [this] { alMeasureButton_Action(); });
+    connect(printresults, &QPushButton::clicked, this, [this] { printresults_Action(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Action(); });
+
+    if (auto* bar = qobject_cast<QMenuBar*>(menuWidget())) {
+        for (QMenu* m : bar->findChildren<QMenu*>())
+            connect(m, &QMenu::aboutToShow, this, [this] { Event_EnableMenuItems(); });
+    }
+    qApp->installEventFilter(new ShortcutMenuEnabler(this));
+}
+
+void mainwindow::alI1ConnectionStatusCanvas_Paint(QPainter& g)
+{
+    fillLamp(g, alI1ConnectionStatusCanvas, ali1Connected);
+}
+
+void mainwindow::Canvas2_Paint(QPainter& g)
+{
+    fillLamp(g, Canvas2, ali1Connected);
+}
+
+void mainwindow::Timer1_Action()
+{
+    if (!(App::upgradeclosed && !App::setdefaultsvisible))
+        return;
+    // Skipped while a calibration holds the instrument, a row is being read or the pop-ups
+    // are being rebuilt; the next tick looks again.
+    if (CalibrateThread::calibrating() || measurewindow::reading() || !menusbuilt)
+        return;
+
+    QPointer<class mainwindow> self(this);
+    const bool connected = I1CModul::I1IsConnected();
+    if (!connected)
+        App::calibclosed = true;
+
+    if (connected != ali1Connected) {
+        ali1Connected = connected;
+        alI1ConnectionStatusCanvas->repaint();
+        if (connected) {
+            UiKit::setText(isconnected, Languages::getlang(Languages::lang_label_connected()));
+            alCalibrateButton->setEnabled(true);
+            alMeasureButton->setEnabled(false);
+            printresults->setEnabled(false);
+            I1CModul::I1_Setup();
+            bringUp(::calibratewindow());
+        } else {
+            alCalibrateButton->setEnabled(false);
+            alMeasureButton->setEnabled(false);
+            UiKit::setText(isconnected, Languages::getlang(Languages::lang_label_notconnected()));
+        }
+    }
+    if (!self || !connected)
+        return;
+
+    if (I1CModul::I1KeyPressed() && App::calibclosed) {
+        QPointer<class measurewindow> w = ::measurewindow();
+        if (w) {
+            bringUp(w);
+            w->repaint();
+        }
+        if (w)
+            w->Measure();
+    }
+}
+
+void mainwindow::alCalibrateButton_Action()
+{
+    bringUp(::calibratewindow());
+    if (Windows::suggestionsVisible && Windows::suggestionsVisible() && Windows::hideSuggestions)
+        Windows::hideSuggestions();
+}
+
+void mainwindow::alMeasureButton_Action()
+{
+    if (Windows::suggestionsVisible && Windows::suggestionsVisible() && Windows::hideSuggestions)
+        Windows::hideSuggestions();
+    bringUp(::measurewindow());
+}
+
+void mainwindow::printresults_Action()
+{
+    if (Windows::showPrintwindow)
+        Windows::showPrintwindow();
+}
+
+void mainwindow::Event_Activate()
+{
+    const QString name = App::windowtoopen;
+    auto is = [&name](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    if (is("newmeasurementwindow")) {
+        bringUp(::newmeasurementwindow());
+    } else if (is("measurewindow")) {
+        bringUp(::measurewindow());
+    } else if (is("Prefswindow")) {
+        if (Windows::showPrefswindow)
+            Windows::showPrefswindow();
+    } else if (is("calibratewindow")) {
+        bringUp(::calibratewindow());
+    } else if (is("setdefaultswindow")) {
+        App::setdefaultsvisible = true;
+        if (Windows::showSetdefaultswindow)
+            Windows::showSetdefaultswindow();
+    }
+    if (App::infovisible && !App::setdefaultsvisible && Windows::showInfowindow)
+        Windows::showInfowindow();
+}
+
+bool mainwindow::Event_CancelClose(bool)
+{
+    // A left of -30000 or less means the window is off the screen: its place is not kept.
+    if (x() > -30000) {
+        Windowpositions::mainwindowtop = y();
+        Windowpositions::mainwindowleft = x();
+    }
+    if (Windows::closeInfowindow)
+        Windows::closeInfowindow();
+    App::SetPreferences(true);
+    return false;
+}
+
+void mainwindow::Event_Close()
+{
+    // A calibration still running ends before the program does.
+    calibratewindow::waitForWorkers();
+    I1CModul::I1Reset(QStringLiteral("All"));
+    Platform::Quit(0);
+}
+
+void mainwindow::Event_EnableMenuItems()
+{
+    auto* bar = qobject_cast<QMenuBar*>(menuWidget());
+    if (!bar)
+        return;
+    auto item = [bar](const char* name) { return bar->findChild<QAction*>(QString::fromLatin1(name)); };
+    if (QAction* a = item("FilePrint"))
+        a->setEnabled(ColourManager::finished);
+    // While a calibration holds the instrument the items keep their state rather than wait
+    // for it.
+    if (CalibrateThread::calibrating())
+        return;
+    if (QAction* a = item("windowmeasure"))
+        a->setEnabled(ColourManager::i1iscalibrated && I1CModul::I1IsConnected());
+    if (QAction* a = item("windowcalibrate"))
+        a->setEnabled(I1CModul::I1IsConnected());
+}
+
+void mainwindow::Event_Minimize()
+{
+    class infowindow* inspector = infowindowIfExists();
+    if (inspector && inspector->isVisible()) {
+        App::reopeninfo = true;
+        inspector->close();
+    } else {
+        App::reopeninfo = false;
+    }
+}
+
+void mainwindow::Event_Restore()
+{
+    if (App::reopeninfo && Windows::showInfowindow)
+        Windows::showInfowindow();
+}
+
+void mainwindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            Event_Activate();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        const bool was = change->oldState() & Qt::WindowMinimized;
+        const bool is = windowState() & Qt::WindowMinimized;
+        if (is && !was)
+            Event_Minimize();
+        else if (!is && was)
+            Event_Restore();
+    }
+}
+
+void mainwindow::closeEvent(QCloseEvent* event)
+{
+    if (Event_CancelClose(false)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Event_Close();
+}

@@ -1,0 +1,400 @@
+#include "main_window/measurewindow.h"
+
+#include "app_shell/app.h"
+#include "colour_engine/calibratethread.h"
+#include "colour_engine/colourmanager.h"
+#include "colour_engine/i1cmodul.h"
+#include "localisation/languages.h"
+#include "main_window/dialogkit.h"
+#include "main_window/mainwindow.h"
+#include "platform/platform.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+QPointer<class measurewindow>& instancePointer()
+{
+    static QPointer<class measurewindow> p;
+    return p;
+}
+
+// Sets a flag for the life of a scope and puts the old value back, also on an exception.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag), old_(std::exchange(flag, true)) {}
+    ~FlagScope() { flag_ = old_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+const QString lineEnd = QStringLiteral("\n");
+
+} // namespace
+
+class measurewindow* measurewindow::existingInstance()
+{
+    return instancePointer().data();
+}
+
+class measurewindow* measurewindow::instance()
+{
+    QPointer<class measurewindow>& p = instancePointer();
+    if (p)
+        return p.data();
+    auto* w = new class measurewindow();
+    p = w;
+    w->Event_Open();
+    if (p)
+        p->show();
+    return p.data();
+}
+
+class measurewindow* measurewindow()
+{
+    return measurewindow::instance();
+}
+
+class measurewindow* measurewindowIfExists()
+{
+    return measurewindow::existingInstance();
+}
+
+measurewindow::measurewindow() : QDialog(mainwindowIfExists())
+{
+    setObjectName(QStringLiteral("measurewindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Movable modal dialog with a close box, without minimise or maximise buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(Languages::lang_win_measure_title());
+    setFixedSize(488, 327);
+    setFocusPolicy(Qt::StrongFocus);
+    UiKit::paintBackground(this);
+
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignTop;
+    StaticText1 = UiKit::staticText(this, "StaticText1", 20, 61, 448, 66,
+                                    Languages::lang_win_measure_label_measureinstructions(), left);
+    StaticText1->setWordWrap(true);
+    pleasemeasure = UiKit::staticText(this, "pleasemeasure", 20, 130, 240, 20,
+                                      Languages::lang_win_measure_label_measurerow(), Qt::AlignLeft);
+
+    detector = new QTimer(this);
+    detector->setObjectName(QStringLiteral("detector"));
+    detector->setInterval(10);
+    detector->setSingleShot(false);
+    connect(detector, &QTimer::timeout, this, [this] { detector_Action(); });
+    detector->start();
+
+    StaticText2 = UiKit::staticText(this, "StaticText2", 20, 275, 297, 33,
+                                    Languages::lang_win_measure_label_measurerowtip(), left, UiKit::smallSystemFont());
+    StaticText2->setWordWrap(true);
+    measuremessage = UiKit::staticText(this, "measuremessage", 20, 163, 240, 100, QString(), left);
+    measuremessage->setWordWrap(true);
+
+    QFont bold = UiKit::systemFont();
+    bold.setBold(true);
+    StaticText3 = UiKit::staticText(this, "StaticText3", 20, 14, 433, 20,
+                                    Languages::lang_win_measure_label_measurecontrolstrip(), Qt::AlignLeft, bold);
+    chartname = UiKit::staticText(this, "chartname", 20, 38, 433, 20, QString(), Qt::AlignLeft, bold);
+    chartname->setToolTip(QStringLiteral("Chart standard"));
+
+    cancelbutton = new QPushButton(Languages::lang_button_cancel(), this);
+    cancelbutton->setObjectName(QStringLiteral("cancelbutton"));
+    cancelbutton->setGeometry(381, 287, 80, 20);
+    cancelbutton->setFont(UiKit::systemFont());
+    cancelbutton->setAutoDefault(false);
+    cancelbutton->setDefault(false);
+    // The dialog keeps the keyboard focus: every key goes to its key handler.
+    cancelbutton->setFocusPolicy(Qt::NoFocus);
+    connect(cancelbutton, &QPushButton::clicked, this, [this] { cancelbutton_Action(); });
+
+    measurecanvas = new UiKit::Canvas(this);
+    measurecanvas->setObjectName(QStringLiteral("measurecanvas"));
+    measurecanvas->setGeometry(286, 141, 161, 107);
+    measurecanvas->setFocusPolicy(Qt::NoFocus);
+    measurecanvas_Open();
+}
+
+measurewindow::~measurewindow()
+{
+    if (instancePointer().data() == this)
+        instancePointer() = nullptr;
+}
+
+void measurewindow::measurecanvas_Open()
+{
+    const QImage picture = Images::eyeonemeasure;
+    if (picture.isNull())
+        return;
+    measurecanvas->paintHandler = [picture](QPainter& g) { g.drawImage(0, 0, picture); };
+}
+
+void measurewindow::Event_Open()
+{
+    QPointer<class measurewindow> self(this);
+    App::windowtoopen.clear();
+    ColourManager::currentrow = 1;
+    App::resetmeasurements();
+    if (!self)
+        return;
+    App::suggestionsclosed = false;
+    UiKit::setText(pleasemeasure, Languages::getlang(Languages::lang_win_measure_label_measurerow()));
+    if (class mainwindow* mw = mainwindowIfExists()) {
+        QPointer<class mainwindow> main(mw);
+        mw->updatetolerances();
+        if (main)
+            main->update();
+    }
+    if (!self)
+        return;
+    UiKit::setText(chartname, ColourManager::targetname);
+    DialogKit::placeOverMainWindow(this);
+    setFocus();
+    opened_ = true;
+}
+
+void measurewindow::Event_Activate()
+{
+    setFocus();
+}
+
+bool measurewindow::Event_KeyDown(const QString& key)
+{
+    if (key == DialogKit::escapeKey) {
+        App::resetmeasurements();
+        close();
+    }
+    return true;
+}
+
+void measurewindow::cancelbutton_Action()
+{
+    QPointer<class measurewindow> self(this);
+    App::resetmeasurements();
+    if (self)
+        close();
+}
+
+void measurewindow::detector_Action()
+{
+    // Nothing while the dialog is still opening, a row is being read, a calibration runs or
+    // the chart lists are being rebuilt.
+    if (!opened_ || reading_ || CalibrateThread::calibrating())
+        return;
+    class mainwindow* mw = ::mainwindow();
+    if (!mw->menusbuilt)
+        return;
+    if (!mw->ali1Connected) {
+        close();
+        return;
+    }
+    if (I1CModul::I1KeyPressed())
+        Measure();
+}
+
+void measurewindow::Measure()
+{
+    namespace CM = ColourManager;
+
+    // A read is never nested inside another, and there is nothing to read once every row
+    // has been read.
+    if (reading_)
+        return;
+    if (!CM::colours || !CM::targetcolours)
+        return;
+    const int32_t perRow = CM::targetnumpatches;
+    const int32_t row = CM::currentrow;
+    if (perRow < 1 || row < 1 || row > CM::targetnumrows)
+        return;
+    const int64_t base64 = static_cast<int64_t>(row - 1) * perRow;
+    // A row that would reach beyond the patch table's last slot is not read.
+    if (base64 + perRow > colourvalues::slotCount)
+        return;
+    const int32_t base = static_cast<int32_t>(base64);
+
+    FlagScope readingRow(reading_);
+    QPointer<class measurewindow> self(this);
+    QPointer<class mainwindow> mw(mainwindowIfExists());
+    colourvalues& c = *CM::colours;
+
+    App::windowtoopen.clear();
+    CM::timeread = DialogKit::timeOfReading(App::dateformat);
+    double largest = 0.0;
+    if (mw)
+        mw->printresults->setEnabled(false);
+
+    int32_t code = I1CModul::I1TriggerMeasurement();
+    if (!self)
+        return;
+    measuremessage->clear();
+    update();
+
+    bool good = code == 0;
+    int32_t n = 0;
+    if (good) {
+        n = I1CModul::I1GetNumberOfAvailableSamples();
+        if (n != perRow)
+            good = false;
+    }
+    if (code == 0 && n == perRow) {
+        std::array<float, 3> values{};
+        int32_t slot = base;
+        for (int32_t j = 0; j < n; ++j) {
+            code = I1CModul::I1GetTriStimulus(values, j);
+            if (code == 0) {
+                c.L.at(slot) = App::round2(values[0]);
+                c.a.at(slot) = App::round2(values[1]);
+                c.b.at(slot) = App::round2(values[2]);
+                CM::convertlabtorgb(slot, false);
+                c.deltaE.at(slot) = App::round2(CM::calculatedeltaE(slot));
+                c.deltaH.at(slot) = App::round2(static_cast<float>(CM::calculatedeltaH(slot)));
+                if (c.deltaE.at(slot) > largest)
+                    largest = c.deltaE.at(slot);
+                ++slot;
+            } else {
+                good = false;
+            }
+            App::yield();
+            if (!self)
+                return;
+        }
+
+        // A strip scanned backwards: read in reverse order it may fit.
+        if (largest > 60.0) {
+            largest = 0.0;
+            for (int32_t k = 0; k <= (n - 1) / 2.0; ++k) {
+                const int32_t i = base + k;
+                const int32_t m = base + n - 1 - k;
+                std::swap(c.L.at(i), c.L.at(m));
+                std::swap(c.a.at(i), c.a.at(m));
+                std::swap(c.b.at(i), c.b.at(m));
+                c.deltaE.at(i) = App::round2(CM::calculatedeltaE(i));
+                c.deltaE.at(m) = App::round2(CM::calculatedeltaE(m));
+                c.deltaH.at(i) = App::round2(static_cast<float>(CM::calculatedeltaH(i)));
+                c.deltaH.at(m) = App::round2(static_cast<float>(CM::calculatedeltaH(m)));
+                CM::convertlabtorgb(i, false);
+                CM::convertlabtorgb(m, false);
+                App::yield();
+                if (!self)
+                    return;
+            }
+            for (int32_t j = 0; j < n; ++j) {
+                if (c.deltaE.at(base + j) > largest)
+                    largest = c.deltaE.at(base + j);
+                App::yield();
+                if (!self)
+                    return;
+            }
+            if (largest > 50.0)
+                good = false;
+        }
+    }
+
+    if (!good) {
+        failRow(code);
+        return;
+    }
+
+    // A good row.
+    Platform::Beep();
+    for (int32_t j = 0; j < n; ++j) {
+        c.active.at(base + j) = true;
+        App::yield();
+        if (!self)
+            return;
+    }
+    if (mw)
+        mw->Chart->update();
+    CM::currentrow = row + 1;
+    if (CM::currentrow > CM::targetnumrows) {
+        CM::finished = true;
+        // No further press is taken once the measurement is complete.
+        detector->stop();
+        if (mw) {
+            mw->printresults->setEnabled(true);
+            mw->updatemainwindow();
+        }
+        if (self)
+            close();
+        return;
+    }
+    UiKit::setTextColour(measuremessage, UiKit::black);
+    UiKit::setText(pleasemeasure, Languages::getlang(Languages::lang_win_main_codetext_measurerow()) + QStringLiteral(" ")
+                                      + QString::number(CM::currentrow));
+}
+
+void measurewindow::failRow(int32_t code)
+{
+    Platform::Beep();
+    Platform::Beep();
+    const QString name = I1CModul::I1GetErrorType(code);
+    if (name.compare(QStringLiteral("DeviceNotCalibrated"), Qt::CaseInsensitive) == 0) {
+        // The dialog is on its way out: no press is taken while the message is up.
+        detector->stop();
+        QPointer<class measurewindow> self(this);
+        Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_recalibrateeyeone()));
+        App::windowtoopen = QStringLiteral("calibratewindow");
+        if (self)
+            close();
+        return;
+    }
+    UiKit::setTextColour(measuremessage, UiKit::red);
+    QString text = Languages::getlang(Languages::lang_win_measure_codetext_errorpatches()) + lineEnd;
+    if (name.compare(QStringLiteral("StripRecognitionFailed"), Qt::CaseInsensitive) == 0)
+        text += Languages::getlang(Languages::lang_win_measure_codetext_whiteendstrip());
+    else
+        text += Languages::getlang(Languages::lang_win_measure_codetext_moveeyeonesmoot()) + lineEnd + name;
+    UiKit::setText(measuremessage, text);
+}
+
+bool measurewindow::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::ShortcutOverride:
+        // Keys typed in the dialog are its own; no menu shortcut takes them.
+        e->accept();
+        return true;
+    case QEvent::KeyPress:
+        Event_KeyDown(DialogKit::keyText(static_cast<QKeyEvent*>(e)));
+        e->accept();
+        return true;
+    case QEvent::KeyRelease:
+        e->accept();
+        return true;
+    default:
+        return QDialog::event(e);
+    }
+}
+
+void measurewindow::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        Event_Activate();
+}
+
+void measurewindow::reject()
+{
+    close();
+}
+
+void measurewindow::closeEvent(QCloseEvent* e)
+{
+    e->accept();
+    detector->stop();
+    if (instancePointer().data() == this)
+        instancePointer() = nullptr;
+}

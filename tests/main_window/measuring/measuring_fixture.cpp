@@ -1,0 +1,164 @@
+#include "measuring_fixture.h"
+
+#include "colour_engine/calibratethread.h"
+#include "colour_engine/i1cmodul.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <stdexcept>
+
+namespace MeasuringTest {
+
+namespace {
+
+template <typename F>
+F symbol(QLibrary& lib, const char* name)
+{
+    auto f = reinterpret_cast<F>(lib.resolve(name));
+    if (!f)
+        throw std::runtime_error(std::string("simulator lacks ") + name);
+    return f;
+}
+
+} // namespace
+
+QString scanLine(const std::vector<Lab>& values)
+{
+    QString line = QStringLiteral("scan lab");
+    for (const Lab& v : values)
+        line += QStringLiteral(" %1 %2 %3").arg(v.L, 0, 'g', 10).arg(v.a, 0, 'g', 10).arg(v.b, 0, 'g', 10);
+    return line + QLatin1Char('\n');
+}
+
+void destroyDialogs()
+{
+    delete calibratewindowIfExists();
+    delete measurewindowIfExists();
+    delete newmeasurementwindowIfExists();
+    QApplication::processEvents();
+}
+
+void Test::SetUp()
+{
+    destroyDialogs();
+    MainWindowFixture::Test::SetUp();
+    simulator_.setFileName(QStringLiteral(QV_TEST_SIMULATOR_LIBRARY));
+    if (!simulator_.load())
+        throw std::runtime_error("simulator library not found");
+    const QString framework = env.package() + QStringLiteral("/Frameworks/i1C.framework");
+    QDir().mkpath(framework);
+    QFile::link(QStringLiteral(QV_TEST_SIMULATOR_LIBRARY), framework + QStringLiteral("/libi1C.so"));
+    QDir().mkpath(env.userFolder() + QStringLiteral("/Charts"));
+    ASSERT_TRUE(I1CModul::i1initialise());
+    ColourManager::yieldHook = &App::yield;
+    Platform::beepHandler = [this] { ++beeps; };
+    removeScript();
+    mw = mainwindow();
+    // Tests run the poll by hand.
+    mw->Timer1->stop();
+    clearLog();
+}
+
+void Test::TearDown()
+{
+    // No calibration worker may outlive the test's instrument.
+    calibratewindow::waitForWorkers();
+    QApplication::processEvents();
+    destroyDialogs();
+    calibratewindow::calibrationTimeoutMs = 120000;
+    Platform::beepHandler = nullptr;
+    ColourManager::yieldHook = nullptr;
+    removeScript();
+    MainWindowFixture::Test::TearDown();
+}
+
+void Test::setScript(const QString& text)
+{
+    QFile f(env.userFolder() + QStringLiteral("/instrument-simulator.txt"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.toUtf8()) < 0)
+        throw std::runtime_error("cannot write the script");
+    f.close();
+    symbol<void (*)()>(simulator_, "I1SIM_Reload")();
+    const QString error = QString::fromUtf8(symbol<const char* (*)()>(simulator_, "I1SIM_ScriptError")());
+    if (!error.isEmpty())
+        throw std::runtime_error("script refused: " + error.toStdString());
+}
+
+void Test::removeScript()
+{
+    QFile::remove(env.userFolder() + QStringLiteral("/instrument-simulator.txt"));
+    symbol<void (*)()>(simulator_, "I1SIM_Reload")();
+}
+
+QStringList Test::callLog()
+{
+    return QString::fromUtf8(symbol<const char* (*)()>(simulator_, "I1SIM_CallLog")())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void Test::clearLog()
+{
+    symbol<void (*)()>(simulator_, "I1SIM_ResetStatistics")();
+}
+
+int Test::count(const QString& callPrefix)
+{
+    int n = 0;
+    for (const QString& line : callLog())
+        n += line.startsWith(callPrefix) ? 1 : 0;
+    return n;
+}
+
+void Test::loadChart(int perRow, int rows, const std::vector<Lab>& labs)
+{
+    BinaryWriter w;
+    w.writePString(QStringLiteral("ISOVelicant1.5"));
+    w.writePString(QStringLiteral("Test strip"));
+    w.writeInt8(perRow);
+    w.writeInt8(rows);
+    for (int number : {2, 3, 4, 5, 1})
+        w.writeInt8(std::min(number, perRow * rows));
+    for (float t : {3.0f, 3.0f, 6.0f, 5.0f})
+        w.writeSingle(t);
+    for (int i = 0; i < perRow * rows; ++i) {
+        w.writeInt32(0);
+        for (int k = 0; k < 4; ++k)
+            w.writeDouble(0.0);
+        const Lab& v = labs.at(static_cast<size_t>(i));
+        w.writeDouble(v.L);
+        w.writeDouble(v.a);
+        w.writeDouble(v.b);
+        w.writePString(QString());
+    }
+    w.writeInt8(0);
+    w.writeSingle(2.5f);
+    w.writeSingle(1.5f);
+    w.writePString(QStringLiteral("EOF"));
+    const QString file = QStringLiteral("Test strip.vqk");
+    ASSERT_TRUE(w.saveTo(App::chartsFolder() + QLatin1Char('/') + file));
+    MainWindowFixture::setChartList({{QStringLiteral("Test strip"), file}});
+    MainWindowFixture::setProoferList({QStringLiteral("Proofer A")});
+    ColourManager::currenttarget = file;
+    ColourManager::currentprinter = QStringLiteral("Proofer A");
+    mw->updatelists();
+    mw->updatemainwindow();
+    ASSERT_EQ(ColourManager::targetnumpatches, perRow);
+    ASSERT_EQ(ColourManager::targetnumrows, rows);
+}
+
+Lab Test::reference(int i) const
+{
+    const colourvalues& t = *ColourManager::targetcolours;
+    return {t.L.at(i), t.a.at(i), t.b.at(i)};
+}
+
+void Test::attachCalibrated(const QString& scans, double pressAfter)
+{
+    setScript(QStringLiteral("serial QV1234567\npress-after %1\n").arg(pressAfter) + scans);
+    ASSERT_EQ(I1CModul::I1Calibrate(), 0);
+    mw->ali1Connected = true;
+    clearLog();
+}
+
+} // namespace MeasuringTest
