@@ -191,8 +191,11 @@ calibratewindow::calibratewindow() : QDialog(mainwindowIfExists())
 
 calibratewindow::~calibratewindow()
 {
-    if (instancePointer().data() == this)
+    // Destroyed without closing (the program is ending): the dialog is no longer open.
+    if (instancePointer().data() == this) {
         instancePointer() = nullptr;
+        Event_Close();
+    }
 }
 
 void calibratewindow::Event_Open()

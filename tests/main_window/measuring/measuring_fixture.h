@@ -11,6 +11,9 @@
 #include "main_window/newmeasurementwindow.h"
 
 #include <QLibrary>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
 #include <QStringList>
 #include <ostream>
 #include <vector>

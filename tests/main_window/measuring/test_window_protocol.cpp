@@ -1,0 +1,220 @@
+// The main window's lifecycle: the window-opening protocol on activation, the inspector
+// across minimising, closing, and the menu items that follow the measurement state.
+#include "measuring_fixture.h"
+
+#include "app_shell/app_menu.h"
+#include "colour_engine/calibratethread.h"
+
+#include <QAction>
+#include <QTest>
+
+namespace {
+
+class WindowProtocol : public MeasuringTest::Test {
+protected:
+    void SetUp() override
+    {
+        MeasuringTest::Test::SetUp();
+        Windows::showPrefswindow = [this] { ++prefsOpened; };
+        Windows::showSetdefaultswindow = [this] { ++setdefaultsOpened; };
+        Platform::quitHandler = [this](int code) { quits.push_back(code); };
+    }
+
+    void TearDown() override
+    {
+        Windows::showPrefswindow = nullptr;
+        Windows::showSetdefaultswindow = nullptr;
+        Platform::quitHandler = nullptr;
+        Windows::menuBar = nullptr;
+        MeasuringTest::Test::TearDown();
+    }
+
+    static bool inspectorShown()
+    {
+        class infowindow* w = infowindowIfExists();
+        return w && w->isVisible();
+    }
+
+    int prefsOpened = 0;
+    int setdefaultsOpened = 0;
+    std::vector<int> quits;
+};
+
+TEST_F(WindowProtocol, ActivationOpensTheFirstNamedDialog)
+{
+    enum Opens { None, Job, Measuring, Prefs, Calibration, FirstRun };
+    struct Case {
+        const char* name;
+        Opens opens;
+        const char* leftAfter;   // what the opened dialog leaves in App::windowtoopen
+    };
+    const Case cases[] = {
+        {"newmeasurementwindow", Job, ""},
+        {"MeasureWindow", Measuring, ""},
+        {"prefswindow", Prefs, "prefswindow"},
+        {"CALIBRATEWINDOW", Calibration, ""},
+        {"setdefaultswindow", FirstRun, "setdefaultswindow"},
+        {"printwindow", None, "printwindow"},
+        {"", None, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeasuringTest::destroyDialogs();
+        delete infowindowIfExists();
+        prefsOpened = setdefaultsOpened = 0;
+        App::setdefaultsvisible = false;
+        App::infovisible = true;
+        App::windowtoopen = QString::fromLatin1(c.name);
+        mw->Event_Activate();
+        auto shown = [](QWidget* w) { return w && w->isVisible(); };
+        EXPECT_EQ(shown(newmeasurementwindowIfExists()), c.opens == Job);
+        EXPECT_EQ(shown(measurewindowIfExists()), c.opens == Measuring);
+        EXPECT_EQ(prefsOpened, c.opens == Prefs ? 1 : 0);
+        EXPECT_EQ(shown(calibratewindowIfExists()), c.opens == Calibration);
+        EXPECT_EQ(setdefaultsOpened, c.opens == FirstRun ? 1 : 0);
+        EXPECT_EQ(App::setdefaultsvisible, c.opens == FirstRun);
+        EXPECT_EQ(App::windowtoopen, QString::fromLatin1(c.leftAfter));
+        // The inspector comes up unless the first-run window does.
+        EXPECT_EQ(inspectorShown(), c.opens != FirstRun);
+    }
+}
+
+TEST_F(WindowProtocol, InspectorFollowsItsSwitchOnActivation)
+{
+    App::infovisible = false;
+    mw->Event_Activate();
+    EXPECT_FALSE(inspectorShown());
+    App::infovisible = true;
+    App::setdefaultsvisible = true;
+    mw->Event_Activate();
+    EXPECT_FALSE(inspectorShown());
+    App::setdefaultsvisible = false;
+    mw->Event_Activate();
+    EXPECT_TRUE(inspectorShown());
+}
+
+TEST_F(WindowProtocol, TheWindowSystemsActivationRunsTheDispatcher)
+{
+    App::windowtoopen = QStringLiteral("calibratewindow");
+    mw->show();
+    QApplication::setActiveWindow(mw);
+    QApplication::processEvents();
+    ASSERT_TRUE(mw->isActiveWindow());
+    ASSERT_NE(calibratewindowIfExists(), nullptr);
+    EXPECT_TRUE(calibratewindowIfExists()->isVisible());
+}
+
+TEST_F(WindowProtocol, MinimisingClosesTheInspectorAndRestoringBringsItBack)
+{
+    for (bool visible : {true, false}) {
+        SCOPED_TRACE(visible);
+        delete infowindowIfExists();
+        if (visible)
+            ::infowindow();
+        mw->Event_Minimize();
+        EXPECT_EQ(App::reopeninfo, visible);
+        EXPECT_FALSE(inspectorShown());
+        mw->Event_Restore();
+        EXPECT_EQ(inspectorShown(), visible);
+        EXPECT_TRUE(App::infovisible);
+    }
+
+    // Through the window's own state changes.
+    mw->show();
+    QApplication::processEvents();
+    ::infowindow();
+    mw->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_TRUE(App::reopeninfo);
+    EXPECT_FALSE(inspectorShown());
+    mw->setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_TRUE(inspectorShown());
+}
+
+TEST_F(WindowProtocol, ClosingKeepsAnOnScreenPlaceResetsTheInstrumentAndQuits)
+{
+    struct Case {
+        int left;
+        bool kept;
+    };
+    for (const Case& c : {Case{100, true}, Case{-32000, false}, Case{-30000, false}}) {
+        SCOPED_TRACE(c.left);
+        Windowpositions::mainwindowleft = 7;
+        Windowpositions::mainwindowtop = 8;
+        quits.clear();
+        ::infowindow();
+        mw->show();
+        mw->move(c.left, 60);
+        clearLog();
+        mw->close();
+        EXPECT_EQ(Windowpositions::mainwindowleft, c.kept ? c.left : 7);
+        EXPECT_EQ(Windowpositions::mainwindowtop, c.kept ? 60 : 8);
+        EXPECT_FALSE(inspectorShown());
+        EXPECT_EQ(quits, std::vector<int>{0});
+        EXPECT_TRUE(callLog().contains(QStringLiteral("I1_SetOption Reset=All")));
+    }
+}
+
+TEST_F(WindowProtocol, QuittingWaitsForARunningCalibration)
+{
+    calibratewindow::calibrationTimeoutMs = 100;
+    setScript(QStringLiteral("calibrate 0 0.5\n"));
+    calibratewindow()->calibratebutton->click();
+    ASSERT_TRUE(CalibrateThread::calibrating());   // timed out, still running
+    clearLog();
+    mw->Event_Close();
+    EXPECT_FALSE(CalibrateThread::calibrating());
+    EXPECT_EQ(callLog(), QStringList{QStringLiteral("I1_SetOption Reset=All")});
+    EXPECT_EQ(quits, std::vector<int>{0});
+}
+
+TEST_F(WindowProtocol, MenuItemsFollowTheInstrumentAndTheMeasurement)
+{
+    MainWindowFixture::destroyWindows();
+    Windows::menuBar = [] { return static_cast<QMenuBar*>(Menu()); };
+    mw = mainwindow();
+    mw->Timer1->stop();
+    class Menu* bar = Menu();
+    QAction* print = bar->itemNamed(QStringLiteral("FilePrint"));
+    QAction* measure = bar->itemNamed(QStringLiteral("windowmeasure"));
+    QAction* calibrate = bar->itemNamed(QStringLiteral("windowcalibrate"));
+    ASSERT_TRUE(print && measure && calibrate);
+
+    struct Case {
+        bool connected, calibrated, finished;
+        bool print, measure, calibrate;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false, false},
+        {false, true, true, true, false, false},
+        {true, false, false, false, false, true},
+        {true, true, false, false, true, true},
+        {true, true, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.connected << c.calibrated << c.finished);
+        if (c.connected)
+            setScript(QStringLiteral("press-after 600\n"));
+        else
+            removeScript();
+        ColourManager::i1iscalibrated = c.calibrated;
+        ColourManager::finished = c.finished;
+        clearLog();
+        mw->Event_EnableMenuItems();
+        EXPECT_EQ(print->isEnabled(), c.print);
+        EXPECT_EQ(measure->isEnabled(), c.measure);
+        EXPECT_EQ(calibrate->isEnabled(), c.calibrate);
+        // The calibrated flag is tested first: the instrument is asked for Measure only then.
+        EXPECT_EQ(count(QStringLiteral("I1_IsConnected")), c.calibrated ? 2 : 1);
+    }
+
+    // Opening a menu runs the same step.
+    removeScript();
+    ColourManager::finished = true;
+    bar->menuNamed(QStringLiteral("filemenu"))->aboutToShow();
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_FALSE(calibrate->isEnabled());
+}
+
+} // namespace
