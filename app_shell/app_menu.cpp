@@ -2,6 +2,7 @@
 
 #include "app_shell/aboutwindow.h"
 #include "app_shell/app.h"
+#include "app_shell/app_preferences.h"
 #include "app_shell/pagesetup.h"
 #include "app_shell/windows.h"
 #include "localisation/languages.h"
@@ -225,8 +226,7 @@ bool App::_fileabout_Action()
 
 bool App::_FilePageSetup_Action()
 {
-    if (!PS)
-        PS = std::make_shared<QPrinter>();
+    Preferences::ensurePageSetupObject();
     if (MenuHandlers::runPageSetupDialog(*PS)) {
         pagesettings = PageSetup::SetupString(*PS);
         SetPreferences(true);

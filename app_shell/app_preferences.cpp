@@ -65,6 +65,14 @@ void setDefaultPositions(bool withSuggestions)
     }
 }
 
+void ensurePageSetupObject()
+{
+    if (App::PS)
+        return;
+    App::PS = std::make_shared<QPrinter>();
+    PageSetup::setSetupString(*App::PS, App::pagesettings);
+}
+
 QString mainFilePath(int generation)
 {
     return App::userFolder() + QLatin1Char('/') + mainFileNames().at(generation);
@@ -201,11 +209,11 @@ QString readPageSettings()
     return QString::fromUtf8(f.read(maxPageSettingsBytes));
 }
 
+// Loads the page setup into the page-setup object; one made later takes it when it is made.
 void applyPageSettings()
 {
-    if (!App::PS)
-        App::PS = std::make_shared<QPrinter>();
-    PageSetup::setSetupString(*App::PS, App::pagesettings);
+    if (App::PS)
+        PageSetup::setSetupString(*App::PS, App::pagesettings);
 }
 
 enum class ReadOutcome { Complete, Incomplete, Quit };

@@ -46,6 +46,11 @@ QPoint defaultMainWindowPosition();
 // withSuggestions, the suggestions window's too (below the main window's current height).
 void setDefaultPositions(bool withSuggestions);
 
+// Makes the page-setup object App::PS when it does not exist yet and loads App::pagesettings
+// into it. Start-up makes it right after the main window is up: the print system it needs
+// takes a noticeable time to load.
+void ensurePageSetupObject();
+
 // Paths of the store's files inside the user's "Quorvanel" folder.
 QString mainFilePath(int generation);
 QString sideFilePath(const char* name);

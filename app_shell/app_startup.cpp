@@ -2,13 +2,13 @@
 
 #include "app_shell/app.h"
 #include "app_shell/app_menu.h"
+#include "app_shell/app_preferences.h"
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
 
-#include <QPrinter>
 #include <QTimer>
 #include <QWidget>
 #include <exception>
@@ -16,6 +16,7 @@
 namespace {
 
 bool quitAsked = false;
+constexpr int pageSetupDelayMs = 200;
 bool openDone = false;
 
 // The main window opens as the program's default window after the application's Open
@@ -33,6 +34,9 @@ void showDefaultView()
     // From now on closing the last window ends the program; during start-up a message box
     // closing before the main window is up must not.
     QApplication::setQuitOnLastWindowClosed(true);
+    // The print system takes a while to load: the page-setup object is made a moment after
+    // the main window has come up (and at once by whatever needs it earlier).
+    QTimer::singleShot(pageSetupDelayMs, qApp, &Preferences::ensurePageSetupObject);
 }
 
 } // namespace
@@ -65,8 +69,10 @@ void _Startup()
     Windows::menuBar = [] { return static_cast<QMenuBar*>(Menu()); };
     // _ApplicationAddMenuHandlers
     MenuHandlers::_ApplicationAddMenuHandlers();
-    // _MakeDefaultView
-    Windows::mainwindowIfAny();
+    // _MakeDefaultView: the main window is made now; it opens after the application's Open
+    // event has read the preferences (showDefaultView), so it is not on screen before then.
+    if (MainWindowServices* w = Windows::mainwindowIfAny())
+        w->widget()->hide();
 }
 
 void scheduleOpen()
@@ -126,7 +132,9 @@ bool App::Initialise()
 {
     ColourManager::colours = std::make_unique<colourvalues>();
     ColourManager::targetcolours = std::make_unique<colourvalues>();
-    PS = std::make_shared<QPrinter>();
+    // The page-setup object is made once the main window is up (Startup, showDefaultView);
+    // it then takes the page setup read below.
+    PS.reset();
 
     if (!I1CModul::i1initialise()) {
         Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_errorloadinglib()));

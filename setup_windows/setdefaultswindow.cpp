@@ -124,7 +124,6 @@ void setdefaultswindow::Event_Open()
             if (file.compare(QString::fromLatin1(preselectedChart), Qt::CaseInsensitive) == 0)
                 preselection = i;
         }
-        App::yield();
     }
     // The preselection is an index into the chart list; rows skip entries without a file.
     const int row = targetlist->findData(chartfilenames.at(preselection));

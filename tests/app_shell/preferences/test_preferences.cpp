@@ -201,6 +201,7 @@ TEST(PreferencesStore, RoundTripsEveryField)
 
     ShellEnvironment::resetSharedState();
     QDir().mkpath(s.env.resources() + QStringLiteral("/Languages/es.lproj"));
+    App::PS = std::make_shared<QPrinter>();
     EXPECT_TRUE(App::SetPreferences(false));
     EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join(" | ").toStdString();
 
@@ -224,6 +225,9 @@ TEST(PreferencesStore, RoundTripsEveryField)
     EXPECT_EQ(App::dateformat, 1);
     EXPECT_EQ(Languages::langcode, QStringLiteral("es"));
     EXPECT_EQ(App::pagesettings, pagesettings);
+    EXPECT_EQ(App::PS->pageLayout().pageSize().id(), QPageSize::A5);
+    App::PS.reset();   // a page-setup object made after the read takes the stored setup too
+    Preferences::ensurePageSetupObject();
     EXPECT_EQ(App::PS->pageLayout().pageSize().id(), QPageSize::A5);
     EXPECT_EQ(Windowpositions::mainwindowleft, 101);
     EXPECT_EQ(Windowpositions::mainwindowtop, 102);

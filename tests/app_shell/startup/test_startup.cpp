@@ -143,7 +143,6 @@ TEST(Initialise, ShowsTheMainWindowOnlyWhenThePreferencesWereRead)
 
         EXPECT_TRUE(App::Initialise());
         EXPECT_TRUE(sim.messages.isEmpty()) << sim.messages.join('|').toStdString();
-        EXPECT_TRUE(App::PS != nullptr);
         EXPECT_EQ(main.window.pos(), QPoint(100, 200));   // the stored place, once read
         EXPECT_EQ(main.setwidthCalls, complete ? 1 : 0);
         EXPECT_EQ(main.window.isVisible(), complete);

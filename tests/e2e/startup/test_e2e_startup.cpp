@@ -1,0 +1,335 @@
+// The program started as a user starts it, offscreen, in an empty data home: the first start
+// with its first-run window, a second start, a start without the instrument library and an
+// error inside an event handler. Each start runs in a child process (this program with
+// --phase) that reports what a user would see as "qv:key=value" lines.
+#include "app_shell/app.h"
+#include "app_shell/app_menu.h"
+#include "app_shell/app_startup.h"
+#include "app_shell/windows.h"
+#include "colour_engine/colourmanager.h"
+#include "main_window/install.h"
+#include "platform/binarystream.h"
+#include "platform/platform.h"
+#include "reports/install.h"
+#include "setup_windows/install.h"
+#include "setup_windows/setdefaultswindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+// ---- child side -------------------------------------------------------------------------
+
+void say(const char* key, const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    std::printf("qv:%s=%s\n", key, v.toUtf8().constData());
+    std::fflush(stdout);
+}
+void say(const char* key, bool value) { say(key, QString::number(value ? 1 : 0)); }
+void say(const char* key, int value) { say(key, QString::number(value)); }
+
+QWidget* topLevel(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String(name))
+            return w;
+    }
+    return nullptr;
+}
+
+bool visible(const char* name)
+{
+    QWidget* w = topLevel(name);
+    return w && w->isVisible();
+}
+
+QString mainWindowChart()
+{
+    MainWindowServices* m = Windows::mainwindowIfAny();
+    auto* list = m ? m->widget()->findChild<QComboBox*>(QStringLiteral("targetlist")) : nullptr;
+    return list ? list->currentData().toString() : QString();
+}
+
+int simulatorResets(const QString& package)
+{
+    QLibrary sim(package + QStringLiteral("/Frameworks/i1C.framework/libi1C.so"));
+    auto log = reinterpret_cast<const char* (*)()>(sim.resolve("I1SIM_CallLog"));
+    if (!log)
+        return -1;
+    return static_cast<int>(QString::fromUtf8(log()).split(QLatin1Char('\n')).count(QStringLiteral("I1_SetOption Reset=All")));
+}
+
+void reportStart()
+{
+    say("opened", true);
+    say("quit_requested", Startup::quitRequested());
+    say("windowtoopen", App::windowtoopen);
+    MainWindowServices* m = Windows::mainwindowIfAny();
+    say("main_visible", m && m->widget()->isVisible());
+    say("main_chart", mainWindowChart());
+    say("firstrun_visible", visible("setdefaultswindow"));
+    // Asked for, and possibly opened already by the main window's activation.
+    say("firstrun_requested", App::windowtoopen == QStringLiteral("setdefaultswindow") || visible("setdefaultswindow"));
+}
+
+// The first start: the first-run window over the main window, filled in and confirmed.
+void driveFirstStart()
+{
+    reportStart();
+    if (!visible("setdefaultswindow") && App::windowtoopen == QStringLiteral("setdefaultswindow")) {
+        // The main window's activation opens the requested dialog; done here while the main
+        // window has no activation step of its own.
+        App::setdefaultsvisible = true;
+        Windows::showSetdefaultswindow();
+        say("firstrun_opened_by_test", true);
+    }
+    auto* w = static_cast<class setdefaultswindow*>(topLevel("setdefaultswindow"));
+    say("firstrun_shown", w && w->isVisible());
+    if (!w)
+        return;
+    say("firstrun_rows", w->targetlist->count());
+    say("setdefaultsvisible", App::setdefaultsvisible);
+    QTest::keyClicks(w->companyname, QStringLiteral("Acme Proofing"));
+    QTest::keyClicks(w->printername, QStringLiteral("Epson 7880"));
+    w->targetlist->setCurrentIndex(w->targetlist->count() - 1);
+    say("chosen_chart", w->targetlist->currentData().toString());
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    say("firstrun_visible_after_ok", w->isVisible());
+    say("setdefaultsvisible_after_ok", App::setdefaultsvisible);
+    say("main_visible_after_ok", Windows::mainwindowIfAny()->widget()->isVisible());
+    say("main_chart_after_ok", mainWindowChart());
+    say("currenttarget", ColourManager::currenttarget);
+}
+
+int runChild(const QString& phase, const QString& package, int argc, char** argv)
+{
+    QuorvanelApplication app(argc, argv);
+    Platform::packageFolderOverride = package;
+    installMainWindowSubsystem();
+    installReportsSubsystem();
+    installSetupWindowsSubsystem();
+    Platform::msgBoxHandler = [](const Platform::MessageBoxCall& call) {
+        say("message", call.text);
+        return Platform::MsgOK;
+    };
+
+    // Quits through the File menu's Quit once the windows have settled, as a user would.
+    auto quitLater = [] { QTimer::singleShot(200, [] { MenuHandlers::quitApplication(); }); };
+
+    QTimer driver;
+    bool driven = false;
+    QObject::connect(&driver, &QTimer::timeout, [&, quitLater] {
+        if (driven || !Startup::opened())
+            return;
+        driven = true;
+        if (phase == QLatin1String("first")) {
+            driveFirstStart();
+            quitLater();
+        } else if (phase == QLatin1String("second")) {
+            reportStart();
+            say("company", ColourManager::companyname);
+            // The page-setup object is made a moment after the main window came up.
+            QTimer::singleShot(300, [] {
+                say("page_setup_object", App::PS != nullptr);
+                MenuHandlers::quitApplication();
+            });
+        } else if (phase == QLatin1String("throw")) {
+            say("resets_before", simulatorResets(package));
+            QTimer::singleShot(0, [] { throw std::runtime_error("Index out of bounds in a handler"); });
+            QTimer::singleShot(50, [package, quitLater] {
+                say("alive", true);
+                say("resets_after", simulatorResets(package));
+                quitLater();
+            });
+        } else {
+            reportStart();
+        }
+    });
+    driver.start(10);
+
+    const int code = Startup::run(app);
+    say("exit", code);
+    say("quit_requested", Startup::quitRequested());
+    say("resets_at_exit", simulatorResets(package));
+    return code;
+}
+
+// ---- parent side ------------------------------------------------------------------------
+
+struct ChildRun {
+    int exitCode = -1;
+    QMap<QString, QString> facts;   // last value of each key
+    QStringList messages;
+};
+
+class Installation {
+public:
+    Installation()
+    {
+        package = dir.path() + QStringLiteral("/Quorvanel");
+        dataHome = dir.path() + QStringLiteral("/data");
+        QDir().mkpath(package + QStringLiteral("/bin"));
+        QDir().mkpath(package + QStringLiteral("/Resources/Charts"));
+        QDir().mkpath(package + QStringLiteral("/Frameworks/i1C.framework"));
+        QDir().mkpath(dataHome);
+        const QDir factory(QStringLiteral(QV_SOURCE_DIR "/resources/package/Charts"));
+        for (const QString& f : factory.entryList(QDir::Files))
+            QFile::copy(factory.filePath(f), package + QStringLiteral("/Resources/Charts/") + f);
+        chartCount = static_cast<int>(factory.entryList(QDir::Files).size());
+        installLibrary();
+    }
+    void installLibrary()
+    {
+        QFile::link(QStringLiteral(QV_TEST_SIMULATOR_LIBRARY), package + QStringLiteral("/Frameworks/i1C.framework/libi1C.so"));
+    }
+    void removeLibrary() { QFile::remove(package + QStringLiteral("/Frameworks/i1C.framework/libi1C.so")); }
+    QString userFile(const QString& name) const { return dataHome + QStringLiteral("/Quorvanel/") + name; }
+
+    ChildRun start(const QString& phase) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--phase"), phase, QStringLiteral("--package"), package});
+        ChildRun run;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            return run;
+        }
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+        for (const QByteArray& raw : p.readAllStandardOutput().split('\n')) {
+            const QString line = QString::fromUtf8(raw);
+            if (!line.startsWith(QStringLiteral("qv:")))
+                continue;
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            const QString key = line.mid(3, eq - 3);
+            const QString value = line.mid(eq + 1);
+            if (key == QStringLiteral("message"))
+                run.messages << value;
+            else
+                run.facts.insert(key, value);
+        }
+        return run;
+    }
+
+    QTemporaryDir dir;
+    QString package;
+    QString dataHome;
+    int chartCount = 0;
+};
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(StartUp, FirstStartThenSecondStart)
+{
+    Installation inst;
+    ASSERT_GT(inst.chartCount, 0);
+
+    const ChildRun first = inst.start(QStringLiteral("first"));
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_TRUE(first.messages.isEmpty()) << first.messages.join(" | ").toStdString();
+    EXPECT_EQ(first.facts.value("opened"), "1");
+    EXPECT_EQ(first.facts.value("main_visible"), "1");
+    EXPECT_EQ(first.facts.value("firstrun_requested"), "1");
+    EXPECT_EQ(first.facts.value("firstrun_shown"), "1");
+    EXPECT_EQ(first.facts.value("setdefaultsvisible"), "1");
+    EXPECT_EQ(first.facts.value("firstrun_rows").toInt(), inst.chartCount);
+    const QString chosen = first.facts.value("chosen_chart");
+    EXPECT_FALSE(chosen.isEmpty());
+    EXPECT_EQ(first.facts.value("firstrun_visible_after_ok"), "0");
+    EXPECT_EQ(first.facts.value("setdefaultsvisible_after_ok"), "0");
+    EXPECT_EQ(first.facts.value("main_visible_after_ok"), "1");
+    EXPECT_EQ(first.facts.value("main_chart_after_ok"), chosen);
+    EXPECT_EQ(first.facts.value("currenttarget"), chosen);
+    EXPECT_GE(first.facts.value("resets_at_exit").toInt(), 1);   // the application's Close event
+
+    // Folders made, factory charts copied, the four files written with the choices.
+    EXPECT_EQ(QDir(inst.dataHome + QStringLiteral("/Quorvanel/Charts")).entryList(QDir::Files).size(), inst.chartCount);
+    for (const char* f : {"Preferenced181", "windowpositions", "pagesettings", "language"})
+        EXPECT_TRUE(QFile::exists(inst.userFile(QString::fromLatin1(f)))) << f;
+    BinaryReader r(readFile(inst.userFile(QStringLiteral("Preferenced181"))));
+    EXPECT_EQ(r.readPString(), QStringLiteral("1.4"));
+    EXPECT_EQ(r.readPString(), QStringLiteral("Acme Proofing"));
+    EXPECT_EQ(r.readPString(), chosen);
+    r.skip(1 + 4 * 8);
+    EXPECT_EQ(r.readPString(), QStringLiteral("Epson 7880"));
+    EXPECT_EQ(r.readInt8(), 1);
+    EXPECT_EQ(readFile(inst.userFile(QStringLiteral("language"))), QByteArray("en\n"));
+
+    // The second start reads it all back and asks nothing.
+    const ChildRun second = inst.start(QStringLiteral("second"));
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.messages.isEmpty()) << second.messages.join(" | ").toStdString();
+    EXPECT_EQ(second.facts.value("windowtoopen"), "");
+    EXPECT_EQ(second.facts.value("firstrun_requested"), "0");
+    EXPECT_EQ(second.facts.value("firstrun_visible"), "0");
+    EXPECT_EQ(second.facts.value("main_visible"), "1");
+    EXPECT_EQ(second.facts.value("main_chart"), chosen);
+    EXPECT_EQ(second.facts.value("company"), "Acme Proofing");
+    EXPECT_EQ(second.facts.value("page_setup_object"), "1");
+}
+
+TEST(StartUp, MissingInstrumentLibraryLeavesThePreferencesByteForByte)
+{
+    Installation inst;
+    ASSERT_EQ(inst.start(QStringLiteral("first")).exitCode, 0);
+    QMap<QString, QByteArray> before;
+    for (const char* f : {"Preferenced181", "windowpositions", "pagesettings", "language"})
+        before.insert(QString::fromLatin1(f), readFile(inst.userFile(QString::fromLatin1(f))));
+
+    inst.removeLibrary();
+    const ChildRun run = inst.start(QStringLiteral("nolib"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Error Loading Libraries")});
+    EXPECT_EQ(run.facts.value("quit_requested"), "1");
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        EXPECT_EQ(readFile(inst.userFile(it.key())), it.value()) << it.key().toStdString();
+}
+
+TEST(StartUp, ErrorInsideAnEventHandler)
+{
+    Installation inst;
+    ASSERT_EQ(inst.start(QStringLiteral("first")).exitCode, 0);
+    const ChildRun run = inst.start(QStringLiteral("throw"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Index out of bounds in a handler")});
+    EXPECT_EQ(run.facts.value("alive"), "1");
+    EXPECT_EQ(run.facts.value("resets_after").toInt() - run.facts.value("resets_before").toInt(), 1);
+}
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i + 3 < argc; ++i) {
+        if (QByteArray(argv[i]) == "--phase" && QByteArray(argv[i + 2]) == "--package")
+            return runChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 3]), argc, argv);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
