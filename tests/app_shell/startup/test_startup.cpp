@@ -21,6 +21,10 @@
 #include <QTimer>
 #include <stdexcept>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace InstrumentTest;
 
 namespace {
@@ -110,6 +114,11 @@ TEST(UnhandledError, ShownOnceResetsTheInstrumentAndTheProgramRunsOn)
     ASSERT_TRUE(I1CModul::i1initialise());
     sim.clearLog();
 
+    // Errors unwind through Qt's own frames, which run no clean-ups on the way: the few bytes
+    // those frames held stay allocated, which the leak checker is told.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
     bool after = false;
     QTimer::singleShot(0, [] { throw std::runtime_error("Nil object in a timer"); });
     QTimer::singleShot(0, [&] { after = true; });
@@ -122,6 +131,9 @@ TEST(UnhandledError, ShownOnceResetsTheInstrumentAndTheProgramRunsOn)
     QObject::connect(&button, &QPushButton::clicked, [] { ColourManager::colours->active.at(73) = true; });
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
     ASSERT_EQ(sim.messages.size(), 2);
     EXPECT_FALSE(sim.messages.at(1).isEmpty());
     EXPECT_EQ(resets(sim), 2);
