@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Preferences {
 
@@ -99,6 +100,15 @@ bool saveBytes(const QString& path, const QByteArray& bytes)
         return false;
     }
     return f.commit();
+}
+
+// A stored Double as the Single the program keeps; a value beyond the Single range becomes
+// an infinity of its sign rather than an undefined conversion.
+float toSingle(double d)
+{
+    if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+        return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(d);
 }
 
 // The first maxBytes of a file; nothing when it cannot be opened.
@@ -256,16 +266,16 @@ ReadOutcome readAll(const QByteArray& bytes)
             usecharttolerances = flag;
         double d = r.readDouble();
         if (ok())
-            prefsprimarytolerance = static_cast<float>(d);
+            prefsprimarytolerance = toSingle(d);
         d = r.readDouble();
         if (ok())
-            prefspapertolerance = static_cast<float>(d);
+            prefspapertolerance = toSingle(d);
         d = r.readDouble();
         if (ok())
-            prefsmaximumtolerance = static_cast<float>(d);
+            prefsmaximumtolerance = toSingle(d);
         d = r.readDouble();
         if (ok())
-            prefsaveragetolerance = static_cast<float>(d);
+            prefsaveragetolerance = toSingle(d);
         s = r.readPString();
         if (ok())
             currentprinter = s;
@@ -306,10 +316,10 @@ ReadOutcome readAll(const QByteArray& bytes)
         if (n >= 13) {
             d = r.readDouble();
             if (ok())
-                prefsprimaryDHTolerance = static_cast<float>(d);
+                prefsprimaryDHTolerance = toSingle(d);
             d = r.readDouble();
             if (ok())
-                prefsgreybalanceDHTolerance = static_cast<float>(d);
+                prefsgreybalanceDHTolerance = toSingle(d);
             const int32_t df = r.readInt8();
             if (ok())
                 App::dateformat = df;
