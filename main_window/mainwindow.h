@@ -160,6 +160,7 @@ private:
 
     QWidget* client_ = nullptr;
     UiKit::Anchors anchors_;
+    bool closing_ = false;   // the window is closing: activations open nothing
 };
 
 // The single main window, built and opened on first use.

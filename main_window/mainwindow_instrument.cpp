@@ -242,8 +242,15 @@ void mainwindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            Event_Activate();
+        // The dispatcher runs once the activation has been delivered: windows it shows take
+        // the activation themselves, which must not happen inside this one. A window that is
+        // closing opens nothing.
+        if (isActiveWindow() && !closing_) {
+            QTimer::singleShot(0, this, [this] {
+                if (isActiveWindow() && !closing_)
+                    Event_Activate();
+            });
+        }
     } else if (event->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         const bool was = change->oldState() & Qt::WindowMinimized;
@@ -257,7 +264,9 @@ void mainwindow::changeEvent(QEvent* event)
 
 void mainwindow::closeEvent(QCloseEvent* event)
 {
+    closing_ = true;
     if (Event_CancelClose(false)) {
+        closing_ = false;
         event->ignore();
         return;
     }
