@@ -174,8 +174,11 @@ void measurewindow::Event_Activate()
 bool measurewindow::Event_KeyDown(const QString& key)
 {
     if (key == DialogKit::escapeKey) {
+        // The reset lets the event loop run; the poll may close the dialog meanwhile.
+        QPointer<class measurewindow> self(this);
         App::resetmeasurements();
-        close();
+        if (self)
+            close();
     }
     return true;
 }
