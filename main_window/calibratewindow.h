@@ -50,9 +50,6 @@ public:
     bool Event_KeyDown(const QString& key);
     void Event_Close();
 
-    // True while this dialog waits for its calibration worker.
-    bool calibrating() const { return calibrating_; }
-
     // How long a calibration may take before it counts as failed (milliseconds). A worker
     // that answers later is left to end by itself and its result is ignored.
     static inline int calibrationTimeoutMs = 120000;

@@ -49,23 +49,28 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::ShortcutOverride && window_ && QApplication::activeWindow() == window_.data()) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const bool command = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-            // The event travels up the widget chain; take it once.
-            if (command && !(event == lastEvent_ && key->timestamp() == lastTimestamp_)) {
-                lastEvent_ = event;
-                lastTimestamp_ = key->timestamp();
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // The event travels up the widget chain; the items are set once per keystroke.
+            if (!done_ && window_ && QApplication::activeWindow() == window_.data()
+                && (static_cast<const QKeyEvent*>(event)->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+                done_ = true;
                 window_->Event_EnableMenuItems();
             }
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            done_ = false;
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QPointer<class mainwindow> window_;
-    const QEvent* lastEvent_ = nullptr;
-    quint64 lastTimestamp_ = 0;
+    bool done_ = false;
 };
 
 } // namespace

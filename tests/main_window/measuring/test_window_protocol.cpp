@@ -215,6 +215,23 @@ TEST_F(WindowProtocol, MenuItemsFollowTheInstrumentAndTheMeasurement)
     bar->menuNamed(QStringLiteral("filemenu"))->aboutToShow();
     EXPECT_TRUE(print->isEnabled());
     EXPECT_FALSE(calibrate->isEnabled());
+
+    // So does a shortcut: with no instrument, Measure's shortcut opens nothing.
+    MenuHandlers::_ApplicationAddMenuHandlers();
+    measure->setEnabled(true);
+    mw->show();
+    QApplication::setActiveWindow(mw);
+    QApplication::processEvents();
+    ASSERT_TRUE(mw->isActiveWindow());
+    QTest::keyClick(mw, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_FALSE(measure->isEnabled());
+    EXPECT_EQ(measurewindowIfExists(), nullptr);
+    // With a calibrated instrument the same shortcut opens the measuring dialog.
+    setScript(QStringLiteral("press-after 600\n"));
+    ColourManager::i1iscalibrated = true;
+    QTest::keyClick(mw, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(measure->isEnabled());
+    ASSERT_NE(measurewindowIfExists(), nullptr);
 }
 
 } // namespace
