@@ -41,3 +41,6 @@ for layout in "Quorvanel" "Quorvanel ISO V3" "QuorvanelOld" "FOGRA" "FOGRA3" "AG
 done
 "$gen" --profile "$work/GRACoL_TR006_coated.icc" --layout IDEA --description "Reference GRACoL TR006 Coated" --out "$out"
 "$gen" --profile "$work/SWOP_TR005_coated_5.icc" --layout IDEA --description "Reference SWOP TR005 Coated" --out "$out"
+# The first-run window preselects the ISO Coated v2 chart of the "Quorvanel" layout under the
+# file name that keeps the brackets of its description.
+mv "$out/Quorvanel ISO - ISO Coated v2 _ECI_.vqk" "$out/Quorvanel ISO - ISO Coated v2 (ECI).vqk"

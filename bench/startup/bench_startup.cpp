@@ -54,7 +54,7 @@ BinaryWriter completePreferences()
     BinaryWriter w;
     w.writePString(QStringLiteral("1.4"));
     w.writePString(QStringLiteral("Benchmark Ltd"));
-    w.writePString(QStringLiteral("Quorvanel ISO - ISO Coated v2 _ECI_.vqk"));
+    w.writePString(QStringLiteral("Quorvanel ISO - ISO Coated v2 (ECI).vqk"));
     w.writeBoolean(true);
     for (double t : {5.0, 3.0, 6.0, 3.0})
         w.writeDouble(t);

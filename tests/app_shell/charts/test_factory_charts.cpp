@@ -43,7 +43,7 @@ TEST(FactoryCharts, EveryFactoryChartLoads)
 TEST(FactoryCharts, TheIsoCoatedV2ChartCarriesFogra39Values)
 {
     ColourManager::initialise();
-    ASSERT_TRUE(App::loadchartfromfolder(QStringLiteral("Quorvanel ISO - ISO Coated v2 _ECI_.vqk"), factoryFolder));
+    ASSERT_TRUE(App::loadchartfromfolder(QStringLiteral("Quorvanel ISO - ISO Coated v2 (ECI).vqk"), factoryFolder));
     EXPECT_EQ(ColourManager::targetname, QStringLiteral("Quorvanel ISO - ISO Coated v2 (ECI)"));
     EXPECT_EQ(ColourManager::profilename, QStringLiteral("ISO Coated v2 (ECI)"));
     EXPECT_LE(deltaE(ColourManager::paperindex, 95.0, 0.0, -2.0), 0.5);
@@ -67,7 +67,7 @@ TEST(FactoryCharts, AnEmptyChartFolderIsFilledWithTheFactorySet)
     EXPECT_TRUE(messages.isEmpty());
     ASSERT_EQ(ColourManager::knowncharts, 8);
     const auto begin = ColourManager::chartfilenames.begin();
-    EXPECT_NE(std::find(begin, begin + 8, QStringLiteral("Quorvanel ISO - ISO Coated v2 _ECI_.vqk")), begin + 8);
+    EXPECT_NE(std::find(begin, begin + 8, QStringLiteral("Quorvanel ISO - ISO Coated v2 (ECI).vqk")), begin + 8);
 }
 
 } // namespace
