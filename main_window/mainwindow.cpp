@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -57,11 +58,7 @@ class mainwindow* mainwindow::instance()
     QPointer<class mainwindow>& p = instancePointer();
     if (p)
         return p.data();
-    auto* w = new class mainwindow();
-    p = w;
-    w->Event_Open();
-    if (p)
-        p->show();
+    p = new class mainwindow();
     return p.data();
 }
 
@@ -314,6 +311,15 @@ void mainwindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void mainwindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!opened_) {
+        opened_ = true;
+        Event_Open();
+    }
 }
 
 void mainwindow::Event_Open()

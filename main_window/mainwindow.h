@@ -142,16 +142,19 @@ public:
     static constexpr int designWidth = 790;
     static constexpr int designHeight = 434;
 
-    // The getter's work: the instance, built and opened when none exists.
+    // The getter's work: the instance, built when none exists. It opens (Event_Open) when it
+    // is first shown, which start-up does once the preferences are read.
     static class mainwindow* instance();
     static class mainwindow* existingInstance();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool opened_ = false;
     mainwindow();
     void buildControls();
     void bindInstrumentHandlers();

@@ -24,6 +24,14 @@
 #include <memory>
 #include <vector>
 
+// The main window as start-up opens it: built by its getter, then shown, which opens it.
+inline class mainwindow* openedMainWindow()
+{
+    class mainwindow* w = mainwindow();
+    w->show();
+    return w;
+}
+
 namespace MainWindowFixture {
 
 // Deletes every window of the main window folder so that the next use builds a new one.

@@ -36,7 +36,7 @@ class ChartView : public MainWindowFixture::Test {
 protected:
     QImage render()
     {
-        class mainwindow* w = mainwindow();
+        class mainwindow* w = openedMainWindow();
         w->setwidth();
         return w->Chart->grab().toImage();
     }

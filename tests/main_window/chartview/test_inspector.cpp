@@ -14,7 +14,7 @@ protected:
     {
         MainWindowFixture::Test::SetUp();
         setChart(12, 2);
-        w = mainwindow();
+        w = openedMainWindow();
         w->setwidth();
         // Patch 12 (row 2, column 1): measured; patch 13: not measured.
         colourvalues& t = *CM::targetcolours;

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::Test::SetUp();
-        w = mainwindow();
+        w = openedMainWindow();
         // An ISO chart of 2 rows of 12 patches, grey balance at patches 11 to 13, and a
         // finished measurement that passes every criterion.
         setChart(12, 2);

@@ -145,7 +145,7 @@ class MainWindowLayout : public MainWindowFixture::Test {};
 
 TEST_F(MainWindowLayout, EveryControlAsLaidOut)
 {
-    class mainwindow* w = mainwindow();
+    class mainwindow* w = openedMainWindow();
     int seen = 0;
     for (const Control& row : controls) {
         SCOPED_TRACE(row.name);
@@ -189,7 +189,7 @@ TEST_F(MainWindowLayout, EveryControlAsLaidOut)
 
 TEST_F(MainWindowLayout, WindowAttributesAndFocus)
 {
-    class mainwindow* w = mainwindow();
+    class mainwindow* w = openedMainWindow();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Quorvanel"));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->client()->size(), QSize(790, 434));
@@ -224,7 +224,7 @@ TEST_F(MainWindowLayout, SharedMenuBarSitsAboveTheControls)
     QPointer<QMenuBar> bar = new QMenuBar;
     bar->addMenu(QStringLiteral("File"));
     Windows::menuBar = [&] { return bar.data(); };
-    class mainwindow* w = mainwindow();
+    class mainwindow* w = openedMainWindow();
     Windows::menuBar = nullptr;
     EXPECT_EQ(w->menuBar(), bar.data());
     setChart(24, 3);
@@ -237,7 +237,7 @@ TEST_F(MainWindowLayout, SharedMenuBarSitsAboveTheControls)
 
 TEST_F(MainWindowLayout, ReturnPressesMeasureOnlyWhileItIsEnabled)
 {
-    class mainwindow* w = mainwindow();
+    class mainwindow* w = openedMainWindow();
     int presses = 0;
     QObject::connect(w->alMeasureButton, &QPushButton::clicked, [&] { ++presses; });
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -252,7 +252,7 @@ TEST_F(MainWindowLayout, ReturnPressesMeasureOnlyWhileItIsEnabled)
 // groups stretch, and every control keeps its place inside its group.
 TEST_F(MainWindowLayout, ControlsFollowTheWindowSize)
 {
-    class mainwindow* w = mainwindow();
+    class mainwindow* w = openedMainWindow();
     setChart(27, 3);
     w->setwidth(); // 884 x 464: 94 wider, 30 higher than the design size
     ASSERT_EQ(w->client()->size(), QSize(884, 464));

@@ -38,7 +38,7 @@ TEST_F(MainWindowSetup, OpeningPlacesTheWindowOnTheScreen)
         screen = c.screen;
         Windowpositions::mainwindowleft = c.storedLeft;
         Windowpositions::mainwindowtop = c.storedTop;
-        class mainwindow* w = mainwindow();
+        class mainwindow* w = openedMainWindow();
         EXPECT_EQ(Windowpositions::mainwindowleft, c.left);
         EXPECT_EQ(Windowpositions::mainwindowtop, c.top);
         EXPECT_EQ(w->pos(), QPoint(c.left, c.top));
@@ -50,7 +50,7 @@ TEST_F(MainWindowSetup, ChineseInterfaceGivesGroupCaptionsTheStandardSize)
     for (const char* code : {"zh_CN", "ZH_tw", "en"}) {
         MainWindowFixture::destroyWindows();
         Languages::langcode = QString::fromLatin1(code);
-        class mainwindow* w = mainwindow();
+        class mainwindow* w = openedMainWindow();
         const int expected = QString::fromLatin1(code).startsWith(QStringLiteral("zh"), Qt::CaseInsensitive) ? 13 : 11;
         for (QGroupBox* b : w->client()->findChildren<QGroupBox*>()) {
             EXPECT_EQ(b->font().pixelSize(), expected) << code << " " << qPrintable(b->objectName());
@@ -74,7 +74,7 @@ TEST_F(MainWindowSetup, WindowAndChartTakeTheChartsSize)
         {0, 0, 0, {790, 434}, {571, 79}},      // no chart: the design size
         {12, 2, 0, {790, 434}, {571, 79}},
     };
-    class mainwindow* w = mainwindow();
+    class mainwindow* w = openedMainWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 x %2, %3 patches").arg(c.perRow).arg(c.rows).arg(c.patches).toStdString());
         setChart(c.perRow, c.rows, c.patches);
@@ -90,7 +90,7 @@ TEST_F(MainWindowSetup, ListsSelectTheCurrentChoiceWithoutRunningTheHandlers)
     setProoferList({"Epson", "", "Roland", "epson"});
     ColourManager::currenttarget = QStringLiteral("c.VQK"); // differs in letter case only
     ColourManager::currentprinter = QStringLiteral("EPSON"); // two rows match: the later wins
-    class mainwindow* w = mainwindow();
+    class mainwindow* w = openedMainWindow();
     ASSERT_EQ(w->targetlist->count(), 3); // the entry without a file name has no row
     EXPECT_EQ(w->targetlist->itemText(1), QStringLiteral("Chart C"));
     EXPECT_EQ(w->targetlist->itemData(1).toString(), QStringLiteral("C.vqk"));
@@ -119,7 +119,7 @@ TEST_F(MainWindowSetup, ApplyingTheChoiceLoadsSizesAndEvaluates)
     setChartList({{"Quorvanel ISO - Wide", "wide.vqk"}});
     setProoferList({"Proofer 1"});
     ColourManager::currenttarget = QStringLiteral("WIDE.vqk");
-    class mainwindow* w = mainwindow(); // opening fills the lists and applies them
+    class mainwindow* w = openedMainWindow(); // opening fills the lists and applies them
     EXPECT_EQ(ColourManager::currenttarget, QStringLiteral("wide.vqk"));
     EXPECT_EQ(ColourManager::currentprinter, QStringLiteral("Proofer 1"));
     EXPECT_EQ(ColourManager::targetname, QStringLiteral("Quorvanel ISO - Wide"));
@@ -134,7 +134,7 @@ TEST_F(MainWindowSetup, ApplyingWithoutAProoferChangesNothing)
     ASSERT_TRUE(writeChart(QStringLiteral("a.vqk"), QStringLiteral("Quorvanel ISO - A"), 12, 2));
     setChartList({{"Quorvanel ISO - A", "a.vqk"}});
     ColourManager::currenttarget = QStringLiteral("before");
-    class mainwindow* w = mainwindow();
+    class mainwindow* w = openedMainWindow();
     EXPECT_EQ(w->targetlist->count(), 1);
     EXPECT_EQ(w->printerlist->count(), 0);
     EXPECT_EQ(ColourManager::currenttarget, QStringLiteral("before"));

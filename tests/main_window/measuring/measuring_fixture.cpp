@@ -54,7 +54,7 @@ void Test::SetUp()
     ColourManager::yieldHook = &App::yield;
     Platform::beepHandler = [this] { ++beeps; };
     removeScript();
-    mw = mainwindow();
+    mw = openedMainWindow();
     // Tests run the poll by hand.
     mw->Timer1->stop();
     clearLog();

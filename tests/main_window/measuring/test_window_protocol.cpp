@@ -173,7 +173,7 @@ TEST_F(WindowProtocol, MenuItemsFollowTheInstrumentAndTheMeasurement)
 {
     MainWindowFixture::destroyWindows();
     Windows::menuBar = [] { return static_cast<QMenuBar*>(Menu()); };
-    mw = mainwindow();
+    mw = openedMainWindow();
     mw->Timer1->stop();
     class Menu* bar = Menu();
     QAction* print = bar->itemNamed(QStringLiteral("FilePrint"));

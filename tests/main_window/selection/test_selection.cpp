@@ -26,7 +26,7 @@ protected:
                       {"Quorvanel ISO - Wide", "wide.vqk"}});
         setProoferList({"Proofer 1"});
         CM::currenttarget = QStringLiteral("a.vqk");
-        w = mainwindow();
+        w = openedMainWindow();
         ASSERT_EQ(CM::targetname, QStringLiteral("Quorvanel ISO - Chart A"));
     }
 
