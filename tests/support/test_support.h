@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLibrary>
+#include <stdexcept>
+#include <string>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -9,6 +12,15 @@
 class CMProfileMBS;
 
 namespace TestSupport {
+
+// A function of a loaded library; throws when the library lacks it.
+template <typename F> F symbol(QLibrary& lib, const char* name)
+{
+    auto f = reinterpret_cast<F>(lib.resolve(name));
+    if (!f)
+        throw std::runtime_error(std::string("library lacks ") + name);
+    return f;
+}
 
 // A CMYK profile built with Little CMS: a small, smooth ink model with a paper of
 // L 95, a 0, b -2 (absolute), solids near the usual offset primaries. Deterministic.

@@ -1,4 +1,5 @@
 #include "instrument_fixture.h"
+#include "support/test_support.h"
 
 #include "platform/platform.h"
 
@@ -16,14 +17,7 @@ using LogFn = const char* (*)();
 using IntFn = int32_t (*)();
 using VoidFn = void (*)();
 
-template <typename F>
-F symbol(QLibrary& lib, const char* name)
-{
-    auto f = reinterpret_cast<F>(lib.resolve(name));
-    if (!f)
-        throw std::runtime_error(std::string("simulator lacks ") + name);
-    return f;
-}
+using TestSupport::symbol;
 
 void putString(QByteArray& out, const QByteArray& s)
 {

@@ -1,4 +1,5 @@
 #include "measuring_fixture.h"
+#include "support/test_support.h"
 
 #include "colour_engine/calibratethread.h"
 #include "colour_engine/i1cmodul.h"
@@ -10,18 +11,7 @@
 
 namespace MeasuringTest {
 
-namespace {
-
-template <typename F>
-F symbol(QLibrary& lib, const char* name)
-{
-    auto f = reinterpret_cast<F>(lib.resolve(name));
-    if (!f)
-        throw std::runtime_error(std::string("simulator lacks ") + name);
-    return f;
-}
-
-} // namespace
+using TestSupport::symbol;
 
 QString scanLine(const std::vector<Lab>& values)
 {
