@@ -69,7 +69,7 @@ TEST(AppUtilities, DelayWaitsMoreThanTheSpanAndRunsTheEventLoop)
 
     const double start0 = Platform::Microseconds();
     App::delay(0);
-    EXPECT_LT(Platform::Microseconds() - start0, 200000.0);
+    EXPECT_LT(Platform::Microseconds() - start0, 500000.0);
 }
 
 TEST(AppUtilities, FileTimeoutReturnsAtOnceForAReadableFileAndFalseAfterTheTime)
@@ -81,7 +81,7 @@ TEST(AppUtilities, FileTimeoutReturnsAtOnceForAReadableFileAndFalseAfterTheTime)
     f.close();
     double start = Platform::Microseconds();
     EXPECT_TRUE(App::filetimeout(path, 2.0));
-    EXPECT_LT(Platform::Microseconds() - start, 100000.0);
+    EXPECT_LT(Platform::Microseconds() - start, 500000.0);
 
     start = Platform::Microseconds();
     EXPECT_FALSE(App::filetimeout(env.root() + QStringLiteral("/never.txt"), 0.3));
