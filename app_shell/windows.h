@@ -55,6 +55,7 @@ inline std::function<void()> showMeasurewindow;
 inline std::function<void()> showPrintwindow;
 inline std::function<void()> showPrefswindow;
 inline std::function<void()> showSetdefaultswindow;
+inline std::function<void()> showAddstandardwindow;
 
 // Convenience: the main window when one is installed, else nullptr.
 inline MainWindowServices* mainwindowIfAny()
