@@ -105,6 +105,12 @@ void App::buildtargetlist()
     knowncharts = n;
     if (n == 0)
         Platform::MsgBox(Languages::getlang(QStringLiteral("No chart definition is available")));
+
+    // The scan left the last chart of the folder loaded: the current chart is put back in
+    // force. When it can no longer be read, a finished measurement no longer has its
+    // reference and is cleared.
+    if (!loadchart(currenttarget) && finished)
+        resetmeasurements();
 }
 
 bool App::copycharts()

@@ -4,6 +4,8 @@
 #include "app_shell/periodicyield.h"
 #include "colour_engine/colourmanager.h"
 
+#include <cmath>
+
 namespace ChartBuilder {
 
 namespace {
@@ -35,27 +37,44 @@ void setError(QString* error, const QString& text)
 
 } // namespace
 
-double toleranceFromText(const QString& text, const QLocale& locale)
+std::optional<double> toleranceFromText(const QString& text, const QLocale& locale)
 {
     bool ok = false;
     const double v = locale.toDouble(text.trimmed(), &ok);
-    return ok ? v : 0.0;
+    if (!ok || !std::isfinite(v) || !(v > 0.0))
+        return std::nullopt;
+    // The file stores a Single: a value that overflows or vanishes there is refused too.
+    const float stored = static_cast<float>(v);
+    if (!std::isfinite(stored) || !(stored > 0.0f))
+        return std::nullopt;
+    return v;
+}
+
+std::unique_ptr<CMProfileMBS> makeLabProfile()
+{
+    return LCMSMBS::CreateLab4Profile(labWhiteX, labWhiteY, labWhiteLuminance);
 }
 
 std::unique_ptr<CMTransformMBS> makeTransform(const CMProfileMBS& cmykProfile, QString* error)
+{
+    std::unique_ptr<CMProfileMBS> lab = makeLabProfile();
+    if (!lab) {
+        setError(error, QStringLiteral("The Lab profile cannot be created"));
+        return nullptr;
+    }
+    return makeTransform(cmykProfile, *lab, error);
+}
+
+std::unique_ptr<CMTransformMBS> makeTransform(const CMProfileMBS& cmykProfile, const CMProfileMBS& labProfile,
+                                              QString* error)
 {
     if (!cmykProfile.IsCMYK()) {
         setError(error, QStringLiteral("The profile is not a CMYK profile"));
         return nullptr;
     }
-    std::unique_ptr<CMProfileMBS> lab = LCMSMBS::CreateLab4Profile(labWhiteX, labWhiteY, labWhiteLuminance);
-    if (!lab) {
-        setError(error, QStringLiteral("The Lab profile cannot be created"));
-        return nullptr;
-    }
     LCMSMBS::TakeLastError();
     std::unique_ptr<CMTransformMBS> transform = LCMSMBS::CreateTransform(
-        cmykProfile, LCMSMBS::FormatCMYK16, *lab, LCMSMBS::FormatLab16, transformIntent, transformFlags);
+        cmykProfile, LCMSMBS::FormatCMYK16, labProfile, LCMSMBS::FormatLab16, transformIntent, transformFlags);
     if (!transform) {
         const QString why = LCMSMBS::TakeLastError();
         setError(error, why.isEmpty() ? QStringLiteral("The colour transform cannot be created") : why);
@@ -71,6 +90,12 @@ QString chartName(const StripLayout& layout, const QString& description)
 QString chartFileName(const QString& name)
 {
     return App::legalisefilename(name) + QStringLiteral(".vqk");
+}
+
+bool nameFits(const QString& name)
+{
+    return name.toUtf8().size() <= ChartFile::maxNameBytes
+           && chartFileName(name).toUtf8().size() <= ChartFile::maxNameBytes;
 }
 
 std::optional<ChartFile::Definition> makeDefinition(const StripLayout& layout, const QString& name,
@@ -130,8 +155,7 @@ Result build(const StripLayout& layout, const QString& description, const Tolera
     result.fileName = chartFileName(result.chartName);
     result.path = folder + QLatin1Char('/') + result.fileName;
 
-    if (result.chartName.toUtf8().size() > ChartFile::maxNameBytes
-        || result.fileName.toUtf8().size() > ChartFile::maxNameBytes) {
+    if (!nameFits(result.chartName)) {
         result.status = Status::NameTooLong;
         result.detail = QStringLiteral("The chart name is too long");
         return result;

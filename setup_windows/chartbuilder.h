@@ -32,19 +32,28 @@ struct Tolerances {
     double greyDH = 1.5;
 };
 
-// A tolerance field's text read in the user's number notation; a text that is no number
-// gives 0.
-double toleranceFromText(const QString& text, const QLocale& locale = QLocale());
+// A tolerance field's text read in the user's number notation (blanks at either end
+// ignored). Nothing unless it is a number above 0 that stays finite and above 0 as a Single:
+// 0 would fail every proof, infinity pass every one.
+std::optional<double> toleranceFromText(const QString& text, const QLocale& locale = QLocale());
+
+// The version 4 Lab profile with the white point above; nullptr when it cannot be made.
+std::unique_ptr<CMProfileMBS> makeLabProfile();
 
 // The transform from a CMYK profile (16-bit CMYK in) to the version 4 Lab profile (16-bit
 // Lab out); nullptr with the reason in *error when the profile is no CMYK profile or
-// Little CMS refuses it.
+// Little CMS refuses it. The first form makes its own Lab profile.
 std::unique_ptr<CMTransformMBS> makeTransform(const CMProfileMBS& cmykProfile, QString* error = nullptr);
+std::unique_ptr<CMTransformMBS> makeTransform(const CMProfileMBS& cmykProfile, const CMProfileMBS& labProfile,
+                                              QString* error = nullptr);
 
 // The stored chart name: the layout's prefix followed by the description as typed.
 QString chartName(const StripLayout& layout, const QString& description);
 // The chart's file name: the chart name made safe for file names, then ".vqk".
 QString chartFileName(const QString& chartName);
+// Whether the chart name fits its one-byte length and its file name the file system's
+// 255 bytes.
+bool nameFits(const QString& chartName);
 
 // Every patch's reference Lab value through the transform. Nothing (with the reason in
 // *error) when the transform fails for any patch: a chart is never written with made-up

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -130,5 +132,24 @@ TempEnvironment::~TempEnvironment()
 QString TempEnvironment::package() const { return dir_.path() + QStringLiteral("/Quorvanel"); }
 QString TempEnvironment::resources() const { return package() + QStringLiteral("/Resources"); }
 QString TempEnvironment::userFolder() const { return dir_.path() + QStringLiteral("/data/Quorvanel"); }
+
+AsOrdinaryUser::AsOrdinaryUser(const QString& root)
+{
+    if (geteuid() != 0) {
+        active_ = true;
+        return;
+    }
+    ::chmod(QFile::encodeName(root).constData(), 0755);
+    active_ = setegid(65534) == 0 && seteuid(65534) == 0;
+    switched_ = active_;
+}
+
+AsOrdinaryUser::~AsOrdinaryUser()
+{
+    if (switched_) {
+        [[maybe_unused]] int a = seteuid(0);
+        [[maybe_unused]] int b = setegid(0);
+    }
+}
 
 } // namespace TestSupport

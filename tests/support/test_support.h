@@ -44,4 +44,20 @@ private:
     QByteArray oldXdg_;
 };
 
+// Runs file operations as an ordinary user for the life of the object, so that permissions
+// are enforced even when the tests run as root. root (a temporary folder) is opened to that
+// user. When the switch is impossible, active() is false and the caller skips its test.
+class AsOrdinaryUser {
+public:
+    explicit AsOrdinaryUser(const QString& root);
+    ~AsOrdinaryUser();
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+    bool active() const { return active_; }
+
+private:
+    bool active_ = false;
+    bool switched_ = false;
+};
+
 } // namespace TestSupport

@@ -81,6 +81,33 @@ TEST_F(ChartLibraryTest, ListsExactlyTheValidChartsOfAMixedFolder)
     EXPECT_EQ(ColourManager::targetfilename, QStringLiteral("z same name.vqk"));
 }
 
+// After a rebuild the current chart is the one in force again; when it is gone, a finished
+// measurement loses its reference and is cleared, an unfinished one is left alone.
+TEST_F(ChartLibraryTest, TheCurrentChartIsInForceAfterARebuild)
+{
+    put(charts, QStringLiteral("a.vqk"), chartBytes(QStringLiteral("Quorvanel ISO - A")));
+    put(charts, QStringLiteral("z.vqk"), chartBytes(QStringLiteral("Quorvanel ISO - Z")));
+    ColourManager::currenttarget = QStringLiteral("a.vqk");
+    ColourManager::finished = true;
+    ColourManager::colours->active.at(0) = true;
+    App::buildtargetlist();
+    EXPECT_EQ(ColourManager::targetfilename, QStringLiteral("a.vqk"));
+    EXPECT_EQ(ColourManager::targetname, QStringLiteral("Quorvanel ISO - A"));
+    EXPECT_TRUE(ColourManager::finished);
+    EXPECT_TRUE(ColourManager::colours->active.at(0));
+
+    for (bool finished : {false, true}) {
+        SCOPED_TRACE(finished);
+        ColourManager::currenttarget = QStringLiteral("gone.vqk");
+        ColourManager::finished = finished;
+        ColourManager::colours->active.at(0) = true;
+        App::buildtargetlist();
+        EXPECT_EQ(ColourManager::currenttarget, QStringLiteral("gone.vqk"));
+        EXPECT_FALSE(ColourManager::finished);
+        EXPECT_EQ(ColourManager::colours->active.at(0), !finished);
+    }
+}
+
 TEST_F(ChartLibraryTest, AFolderWithoutChartsIsRefilledFromTheFactorySet)
 {
     put(factory, QStringLiteral("One.vqk"), chartBytes(QStringLiteral("Quorvanel ISO - One")));

@@ -34,34 +34,6 @@ QStringList entries(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-// Runs file operations as an ordinary user, so that permissions are enforced even when
-// the tests run as root.
-class AsOrdinaryUser {
-public:
-    explicit AsOrdinaryUser(const QString& root)
-    {
-        if (geteuid() != 0) {
-            active_ = true;
-            return;
-        }
-        ::chmod(QFile::encodeName(root).constData(), 0755);
-        active_ = setegid(65534) == 0 && seteuid(65534) == 0;
-        switched_ = active_;
-    }
-    ~AsOrdinaryUser()
-    {
-        if (switched_) {
-            [[maybe_unused]] int a = seteuid(0);
-            [[maybe_unused]] int b = setegid(0);
-        }
-    }
-    bool active() const { return active_; }
-
-private:
-    bool active_ = false;
-    bool switched_ = false;
-};
-
 class LanguageSwitch : public testing::Test {
 protected:
     void SetUp() override
@@ -164,7 +136,7 @@ TEST_F(LanguageSwitch, ReadOnlyPackageShowsTheMessageOnceAndKeepsTheOldFolder)
     ::chmod(QFile::encodeName(env.resources()).constData(), 0555);
     bool result = true;
     {
-        AsOrdinaryUser user(env.root());
+        TestSupport::AsOrdinaryUser user(env.root());
         if (!user.active())
             GTEST_SKIP() << "cannot act as an ordinary user";
         result = Languages::setlang(QStringLiteral("it"));
@@ -191,7 +163,7 @@ TEST_F(LanguageSwitch, AFailedCopyLeavesThePreviousLanguageInForce)
     ::chmod(QFile::encodeName(active() + QStringLiteral("/texts.json")).constData(), 0666);
     bool result = true;
     {
-        AsOrdinaryUser user(env.root());
+        TestSupport::AsOrdinaryUser user(env.root());
         if (!user.active())
             GTEST_SKIP() << "cannot act as an ordinary user";
         result = Languages::setlang(QStringLiteral("it"));
