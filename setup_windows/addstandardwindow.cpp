@@ -21,7 +21,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,6 +89,45 @@ QPushButton* button(QWidget* parent, const char* name, int x, int y, int w, int 
     return b;
 }
 
+// A translated text longer than its label grows the label into the free room of its group
+// box: a left-aligned label to the right, a right-aligned one to the left. Texts that fit
+// keep the label exactly where it stands.
+void fitText(QLabel* label)
+{
+    constexpr int margin = 6;
+    const int need = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+    if (need <= label->width() || !label->parentWidget())
+        return;
+    QRect r = label->geometry();
+    if (label->alignment() & Qt::AlignRight)
+        r.setLeft(std::max(margin, r.right() + 1 - need));
+    else
+        r.setWidth(std::min(need, label->parentWidget()->width() - margin - r.left()));
+    label->setGeometry(r);
+}
+
+// The layout pop-up shows its longest caption whole: its font shrinks a little when the
+// caption does not fit the pop-up's width.
+void fitPopup(QComboBox* popup)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(popup);
+    opt.rect = popup->rect();
+    const int room =
+        popup->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, popup).width() - 4;
+    QFont f = popup->font();
+    for (int px = f.pixelSize(); px > 10; --px) {
+        f.setPixelSize(px);
+        const QFontMetrics fm(f);
+        int widest = 0;
+        for (int i = 0; i < popup->count(); ++i)
+            widest = std::max(widest, fm.horizontalAdvance(popup->itemText(i)));
+        if (widest <= room)
+            break;
+    }
+    popup->setFont(f);
+}
+
 QString previewText(float value)
 {
     return NumberFormat::format(value, u"-0.00");
@@ -127,6 +169,7 @@ addstandardwindow::addstandardwindow()
     layout->setToolTip(layoutHelp);
     for (const StripLayout& l : StripLayouts::all())
         layout->addItem(l.popupItem);
+    fitPopup(layout);
     selectprofile = button(stylebox, "selectprofile", 371 - 21, 51 - 14, 152, 20,
                            Languages::lang_win_addstandard_label_selecticcprofile());
     selectprofile->setToolTip(
@@ -200,6 +243,14 @@ addstandardwindow::addstandardwindow()
     Add->setToolTip(QStringLiteral("Confirm new chart standard"));
     Add->setDefault(true);
 
+    for (QLabel* l : findChildren<QLabel*>())
+        fitText(l);
+    // The profile's name stays clear of a caption that grew in front of it.
+    if (const int left = calclabel->geometry().right() + 13; left > profilename->x()) {
+        const QRect r = profilename->geometry();
+        profilename->setGeometry(left, r.y(), r.right() + 1 - left, r.height());
+    }
+
     // Initial enabling: the description row, the preview captions and the whole tolerance
     // group wait for a profile.
     for (QWidget* w : std::initializer_list<QWidget*>{desclabel, description, calclabel, profilename, cyanlabel,
@@ -250,6 +301,12 @@ void addstandardwindow::showEvent(QShowEvent* event)
 
 void addstandardwindow::closeEvent(QCloseEvent* event)
 {
+    // The window has no close box; a window manager that draws one anyway does not close it.
+    // It ends through Cancel or Add only.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
     // QDialog's own handling would run reject(), which is Cancel here; a window closed by
     // Add must not cancel.
     event->accept();
@@ -302,6 +359,7 @@ void addstandardwindow::selectprofile_Action()
     }
     const QString name = iccprof->Name();
     UiKit::setText(profilename, name);
+    fitText(profilename);
     transform = std::move(made);
     description->setText(name);
     updateinfo();
