@@ -369,12 +369,13 @@ void addstandardwindow::updateinfo()
 {
     const bool defaults = defaulttolerances->isChecked();
     if (defaults) {
-        paperde = 3.0f;
-        primaryde = 5.0f;
-        maxde = 6.0f;
-        avede = 3.0f;
-        primarydh = 2.5;
-        gbdh = 1.5;
+        const ChartBuilder::Tolerances standard;
+        paperde = static_cast<float>(standard.paper);
+        primaryde = static_cast<float>(standard.primary);
+        maxde = static_cast<float>(standard.maximum);
+        avede = static_cast<float>(standard.average);
+        primarydh = standard.primaryDH;
+        gbdh = standard.greyDH;
     }
     for (const auto& [f, label] : toleranceFields())
         f->setEnabled(!defaults);

@@ -5,6 +5,7 @@
 #include "app_shell/app.h"
 #include "app_shell/chartreader.h"
 #include "app_shell/numberformat.h"
+#include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/lcms_kit.h"
@@ -12,7 +13,6 @@
 #include "setup_windows/addstandardwindow.h"
 #include "setup_windows/chartbuilder.h"
 #include "setup_windows/install.h"
-#include "app_shell/windows.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <cstring>
 
 #include <sys/stat.h>
 
