@@ -404,7 +404,17 @@ void Prefswindow::OK_Action()
     if (storeTolerances && !readTolerances(tolerances))
         return;
 
+    // Every choice is read before the first call that lets the event loop run: an
+    // activation meanwhile refills the lists.
     const QString chosen = targetlist->currentIndex() >= 0 ? targetlist->currentData().toString() : QString();
+    const int printerRow = printerlist->currentIndex();
+    const QString printer = printerRow >= 0 ? printerlist->itemText(printerRow) : QString();
+    const QString company = companyname->text();
+    const bool pdf = openpdf->isChecked();
+    const bool suggestions = showsuggestion->isChecked();
+    const int dateRow = datelist->currentIndex();
+    const QString code = languagemenu->currentIndex() >= 0 ? languagemenu->currentData().toString() : QString();
+
     if (!chosen.isEmpty() && App::loadchart(chosen)) {
         if (storeTolerances) {
             prefsprimarytolerance = tolerances[0];
@@ -414,15 +424,16 @@ void Prefswindow::OK_Action()
             prefsgreybalanceDHTolerance = tolerances[4];
             prefsprimaryDHTolerance = tolerances[5];
         }
-        App::openpdf = openpdf->isChecked();
+        App::openpdf = pdf;
         currenttarget = chosen;
-        if (printerlist->currentIndex() >= 0)
-            currentprinter = printerlist->currentText();
-        ColourManager::companyname = companyname->text();
+        if (printerRow >= 0)
+            currentprinter = printer;
+        ColourManager::companyname = company;
     }
-    showsuggestions = showsuggestion->isChecked();
-    if (datelist->currentIndex() >= 0)
-        App::dateformat = datelist->currentIndex();
+    showsuggestions = suggestions;
+    // A stored date style without a row is kept.
+    if (dateRow >= 0)
+        App::dateformat = dateRow;
 
     const bool reloaded = App::loadchart(currenttarget);
 
@@ -444,12 +455,14 @@ void Prefswindow::OK_Action()
         }
         if (!self)
             return;
+        // The pop-ups show what was just applied, so a chosen chart that could not be
+        // loaded never becomes current here.
+        updatelists();
         updatemainwindow();
     }
 
     if (!self)
         return;
-    const QString code = languagemenu->currentIndex() >= 0 ? languagemenu->currentData().toString() : QString();
     if (!code.isEmpty() && code.compare(Languages::langcode, Qt::CaseInsensitive) != 0) {
         // The text is shown as it stands.
         if (Platform::MsgBox(Languages::lang_msgbox_changelanguage(), 17, QString()) == Platform::MsgOK) {

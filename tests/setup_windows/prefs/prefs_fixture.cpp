@@ -137,6 +137,9 @@ void Fixture::finishMeasurement()
 class Prefswindow* Fixture::open()
 {
     App::_FilePreferences_Action();
+    // The activation that follows the showing refills the lists; it comes before the
+    // user works the controls.
+    QApplication::processEvents();
     return PrefswindowIfExists();
 }
 
