@@ -3,6 +3,8 @@
 // preferences files; and a switch that fails in a read-only package, which keeps English.
 // Each start runs in a child process (this program with --phase) that reports what a user
 // would see as "qv:key=value" lines.
+#include "e2e/child_run.h"
+
 #include "app_shell/app_menu.h"
 #include "app_shell/app_startup.h"
 #include "app_shell/windows.h"
@@ -22,7 +24,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,12 +127,6 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
 
 // ---- parent side ------------------------------------------------------------------------
 
-struct ChildRun {
-    int exitCode = -1;
-    QMap<QString, QString> facts;
-    QStringList messages;
-};
-
 void copyTree(const QString& from, const QString& to)
 {
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
@@ -198,36 +193,7 @@ public:
     QString userFile(const QString& name) const { return dataHome + QStringLiteral("/Quorvanel/") + name; }
     QString resources() const { return package + QStringLiteral("/Resources"); }
 
-    ChildRun start(const QString& phase) const
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--phase"), phase, QStringLiteral("--package"), package});
-        ChildRun run;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return run;
-        }
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        for (const QByteArray& raw : p.readAllStandardOutput().split('\n')) {
-            const QString line = QString::fromUtf8(raw);
-            if (!line.startsWith(QStringLiteral("qv:")))
-                continue;
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            const QString key = line.mid(3, eq - 3);
-            const QString value = line.mid(eq + 1);
-            if (key == QStringLiteral("message"))
-                run.messages << value;
-            else
-                run.facts.insert(key, value);
-        }
-        return run;
-    }
+    E2E::ChildRun start(const QString& phase) const { return E2E::startChild(phase, package, dataHome); }
 
     QTemporaryDir dir;
     QString package;
@@ -247,7 +213,7 @@ TEST(LanguageSwitch, ConfirmedSwitchToItalianShowsAtTheNextStart)
 {
     Installation inst;
     ASSERT_FALSE(inst.chart.isEmpty());
-    const ChildRun run = inst.start(QStringLiteral("switch"));
+    const E2E::ChildRun run = inst.start(QStringLiteral("switch"));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.facts.value("langcode_before"), "en");
     EXPECT_EQ(run.facts.value("prefs_open"), "1");
@@ -258,7 +224,7 @@ TEST(LanguageSwitch, ConfirmedSwitchToItalianShowsAtTheNextStart)
     EXPECT_EQ(readFile(inst.userFile(QStringLiteral("language"))), QByteArray("it\n"));
     EXPECT_TRUE(endsWithLanguage(readFile(inst.userFile(QStringLiteral("Preferenced181"))), "it"));
 
-    const ChildRun next = inst.start(QStringLiteral("check"));
+    const E2E::ChildRun next = inst.start(QStringLiteral("check"));
     EXPECT_EQ(next.exitCode, 0);
     EXPECT_TRUE(next.messages.isEmpty()) << next.messages.join(" | ").toStdString();
     EXPECT_EQ(next.facts.value("langcode"), "it");
@@ -269,7 +235,7 @@ TEST(LanguageSwitch, FailedSwitchInAReadOnlyPackageKeepsEnglish)
 {
     Installation inst;
     ::chmod(QFile::encodeName(inst.resources()).constData(), 0555);
-    const ChildRun run = inst.start(QStringLiteral("readonly"));
+    const E2E::ChildRun run = inst.start(QStringLiteral("readonly"));
     ::chmod(QFile::encodeName(inst.resources()).constData(), 0755);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.facts.value("prefs_open"), "1");
@@ -281,7 +247,7 @@ TEST(LanguageSwitch, FailedSwitchInAReadOnlyPackageKeepsEnglish)
     EXPECT_TRUE(endsWithLanguage(readFile(inst.userFile(QStringLiteral("Preferenced181"))), "en"));
     EXPECT_FALSE(QFileInfo::exists(inst.resources() + QStringLiteral("/en.lproj")));
 
-    const ChildRun next = inst.start(QStringLiteral("check"));
+    const E2E::ChildRun next = inst.start(QStringLiteral("check"));
     EXPECT_EQ(next.facts.value("langcode"), "en");
     EXPECT_EQ(next.facts.value("cancel_caption"), "Cancel");
 }
