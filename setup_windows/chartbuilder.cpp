@@ -1,5 +1,7 @@
 #include "setup_windows/chartbuilder.h"
 
+#include "app_shell/tolerancetext.h"
+
 #include "app_shell/app.h"
 #include "app_shell/periodicyield.h"
 #include "colour_engine/colourmanager.h"
@@ -39,15 +41,11 @@ void setError(QString* error, const QString& text)
 
 std::optional<double> toleranceFromText(const QString& text, const QLocale& locale)
 {
-    bool ok = false;
-    const double v = locale.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v) || !(v > 0.0))
+    // The same rule as every tolerance the user types; the chart keeps the typed value.
+    float stored = 0.0f;
+    if (!parseTolerance(text, &stored, locale))
         return std::nullopt;
-    // The file stores a Single: a value that overflows or vanishes there is refused too.
-    const float stored = static_cast<float>(v);
-    if (!std::isfinite(stored) || !(stored > 0.0f))
-        return std::nullopt;
-    return v;
+    return locale.toDouble(text.trimmed());
 }
 
 std::unique_ptr<CMProfileMBS> makeLabProfile()

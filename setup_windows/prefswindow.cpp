@@ -1,0 +1,688 @@
+#include "setup_windows/prefswindow.h"
+
+#include "app_shell/app.h"
+#include "app_shell/app_menu.h"
+#include "app_shell/chartreader.h"
+#include "app_shell/dialogkit.h"
+#include "app_shell/numberformat.h"
+#include "app_shell/singleinstance.h"
+#include "app_shell/tolerancetext.h"
+#include "app_shell/uikit.h"
+#include "app_shell/windows.h"
+#include "colour_engine/colourmanager.h"
+#include "localisation/languages.h"
+#include "platform/platform.h"
+#include "setup_windows/addprinterwindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr char16_t toleranceMask[] = u"#.00";
+
+QString toleranceText(float value)
+{
+    return NumberFormat::format(value, toleranceMask);
+}
+
+QFrame* separator(QWidget* parent, const char* name, int x, int y, int w)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QString::fromLatin1(name));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setLineWidth(1);
+    line->setGeometry(x, y, w, 1);
+    QPalette p = line->palette();
+    p.setColor(QPalette::WindowText, QColor(170, 170, 170));
+    line->setPalette(p);
+    return line;
+}
+
+QComboBox* popup(QWidget* parent, const char* name, int x, int y, int w, int h)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setGeometry(x, y, w, h);
+    c->setFont(UiKit::systemFont());
+    return c;
+}
+
+// The small "+" and "-" buttons beside the two lists; they never take the keyboard focus.
+QPushButton* bevelButton(QWidget* parent, const char* name, const QString& caption, int x, int y)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(x, y, 22, 22);
+    b->setFont(UiKit::systemFont(12));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton* pushButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(x, y, w, 20);
+    b->setFont(UiKit::systemFont());
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, int x, int y)
+{
+    auto* c = new QCheckBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setGeometry(x, y, 20, 20);
+    c->setChecked(true);
+    return c;
+}
+
+QLineEdit* toleranceField(QWidget* parent, const char* name, int top)
+{
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setGeometry(745, top, 54, 22);
+    f->setFont(UiKit::systemFont());
+    f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return f;
+}
+
+QLabel* rightLabel(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& text)
+{
+    return UiKit::staticText(parent, name, x, y, w, h, text, Qt::AlignRight);
+}
+
+QLabel* heading(QWidget* parent, const char* name, int x, int y, int w, const QString& text)
+{
+    return UiKit::staticText(parent, name, x, y, w, 20, text, Qt::AlignLeft);
+}
+
+MainWindowServices* existingMainWindow()
+{
+    return Windows::existingMainwindow ? Windows::existingMainwindow() : nullptr;
+}
+
+} // namespace
+
+const std::array<Prefswindow::Language, 6>& Prefswindow::languages()
+{
+    static const std::array<Language, 6> table = {{{"English", "en"},
+                                                    {"Italiano", "it"},
+                                                    {"Norsk", "no"},
+                                                    {"Português", "pt"},
+                                                    {"Español", "es"},
+                                                    {"中文简体字", "zh_CN"}}};
+    return table;
+}
+
+QString Prefswindow::lang_msgbox_onechartdefined()
+{
+    return Languages::Prefswindow_lang_msgbox_onechartdefined();
+}
+
+Prefswindow::Prefswindow()
+{
+    setObjectName(QStringLiteral("Prefswindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(Languages::lang_win_preferences_title());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(designWidth, designHeight);
+    UiKit::paintBackground(this);
+
+    // Left group: date style, company, proofers, charts, language. The group boxes are
+    // frames only; the controls are placed in the window's coordinates above them.
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(27, 12, 371, 348);
+
+    StaticText2 = heading(this, "StaticText2", 46, 22, 305, Languages::lang_win_preferences_label_dateformatlabel());
+    StaticText2->setToolTip(QStringLiteral("How the time of measurement is displayed in Labels"));
+    Separator6 = separator(this, "Separator6", 49, 41, 314);
+    datelist = popup(this, "datelist", 46, 48, 279, 20);
+    for (const QString& row : Languages::lang_win_preferences_fieldvalue_dateformatddown().split(QLatin1Char('\r')))
+        datelist->addItem(Platform::UndoubleAmpersands(row));
+
+    StaticText8 = heading(this, "StaticText8", 46, 123, 295, Languages::lang_label_companyname());
+    Separator4 = separator(this, "Separator4", 46, 142, 314);
+    companyname = new QLineEdit(this);
+    companyname->setObjectName(QStringLiteral("companyname"));
+    companyname->setGeometry(46, 147, 335, 22);
+    companyname->setFont(UiKit::systemFont());
+    companyname->setMaxLength(32);
+    companyname->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    StaticText1 = heading(this, "StaticText1", 46, 181, 295, Languages::lang_label_selectproofer());
+    Separator2 = separator(this, "Separator2", 46, 200, 314);
+    printerlist = popup(this, "printerlist", 46, 204, 279, 20);
+    addprinterbutton = bevelButton(this, "addprinterbutton", QStringLiteral("+"), 341, 203);
+    removeprinterbutton = bevelButton(this, "removeprinterbutton", QStringLiteral("-"), 364, 203);
+
+    StaticText7 = heading(this, "StaticText7", 46, 244, 295, Languages::lang_label_chartstandard());
+    Separator3 = separator(this, "Separator3", 46, 263, 314);
+    targetlist = popup(this, "targetlist", 46, 269, 280, 20);
+    addstandard = bevelButton(this, "addstandard", QStringLiteral("+"), 341, 268);
+    removestandard = bevelButton(this, "removestandard", QStringLiteral("-"), 364, 268);
+
+    StaticText15 = heading(this, "StaticText15", 46, 301, 242, Languages::lang_label_language());
+    Separator7 = separator(this, "Separator7", 46, 324, 261);
+    languagemenu = popup(this, "languagemenu", 46, 327, 289, 20);
+    languagemenu_Open();
+
+    // Right group: the six tolerances and the two option boxes.
+    GroupBox2 = new QGroupBox(this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(411, 12, 402, 311);
+
+    primarydelabel = rightLabel(this, "primarydelabel", 443, 38, 291, 20, Languages::lang_win_preferences_label_primarycoloursde());
+    PrimaryDE = toleranceField(this, "PrimaryDE", 34);
+    paperdelabel = rightLabel(this, "paperdelabel", 443, 68, 291, 20, Languages::lang_win_preferences_label_papercolourde());
+    PaperDE = toleranceField(this, "PaperDE", 64);
+    averagedelabel = rightLabel(this, "averagedelabel", 443, 98, 291, 20, Languages::lang_label_averagede());
+    AverageDE = toleranceField(this, "AverageDE", 96);
+    maximumdelabel = rightLabel(this, "maximumdelabel", 443, 128, 291, 20, Languages::lang_label_maximumde());
+    MaximumDE = toleranceField(this, "MaximumDE", 126);
+
+    StaticText13 = rightLabel(this, "StaticText13", 443, 160, 322, 20, Languages::lang_win_preferences_label_additionaliso());
+    useiso126477 = checkBox(this, "useiso126477", 779, 160);
+    StaticText14 = UiKit::staticText(this, "StaticText14", 443, 183, 340, 32, Languages::lang_win_preferences_label_extrahue(),
+                                     Qt::AlignRight, UiKit::systemFont(10));
+    StaticText14->setWordWrap(true);
+
+    maximumdelabel1 = rightLabel(this, "maximumdelabel1", 443, 216, 291, 20, Languages::lang_win_preferences_label_maximumprimarydh());
+    PrimaryDH = toleranceField(this, "PrimaryDH", 214);
+    maximumdelabel11 = rightLabel(this, "maximumdelabel11", 443, 246, 291, 20, Languages::lang_win_preferences_label_averagegreydh());
+    GreyBalanceDH = toleranceField(this, "GreyBalanceDH", 244);
+
+    StaticText9 = rightLabel(this, "StaticText9", 421, 279, 346, 19, Languages::lang_win_preferences_label_usetolerancesforchartdef());
+    usecharttolerances = checkBox(this, "usecharttolerances", 779, 278);
+
+    StaticText10 = rightLabel(this, "StaticText10", 443, 328, 324, 30, Languages::lang_win_preferences_label_pdfrepgeneration());
+    StaticText10->setWordWrap(true);
+    openpdf = checkBox(this, "openpdf", 779, 328);
+    StaticText11 = rightLabel(this, "StaticText11", 443, 360, 324, 20, Languages::lang_win_preferences_label_suggestionverification());
+    showsuggestion = checkBox(this, "showsuggestion", 779, 360);
+
+    Cancel = pushButton(this, "Cancel", Languages::lang_button_cancel(), 27, 386, 96);
+    defaults = pushButton(this, "defaults", Languages::lang_button_defaults(), 580, 386, 106);
+    OK = pushButton(this, "OK", Languages::lang_button_ok(), 710, 386, 96);
+    OK->setDefault(true);
+
+    connect(OK, &QPushButton::clicked, this, [this] { OK_Action(); });
+    connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Action(); });
+    connect(defaults, &QPushButton::clicked, this, [this] { defaults_Action(); });
+    // Set from code or by the user, a change of state runs the handler.
+    connect(usecharttolerances, &QCheckBox::toggled, this, [this] { usecharttolerances_Action(); });
+    connect(useiso126477, &QCheckBox::toggled, this, [this] { useiso126477_Action(); });
+    connect(datelist, &QComboBox::currentIndexChanged, this, [this] { datelist_Change(); });
+    connect(printerlist, &QComboBox::currentIndexChanged, this, [this] { printerlist_Change(); });
+    connect(addprinterbutton, &QPushButton::clicked, this, [this] { addprinterbutton_Action(); });
+    connect(removeprinterbutton, &QPushButton::clicked, this, [this] { removeprinterbutton_Action(); });
+    connect(addstandard, &QPushButton::clicked, this, [this] { addstandard_Action(); });
+    connect(removestandard, &QPushButton::clicked, this, [this] { removestandard_Action(); });
+}
+
+// ---- opening, filling and handing over ------------------------------------------------
+
+void Prefswindow::Event_Open()
+{
+    MainWindowServices* main = existingMainWindow();
+    const QWidget* mw = main ? main->widget() : nullptr;
+    int top = y();
+    if (mw) {
+        // Centred on the main window's stored top; never higher than 32.
+        top = static_cast<int>(std::trunc(Windowpositions::mainwindowtop + (mw->height() - height()) / 2.0));
+        top = std::max(top, 32);
+    }
+    move(x(), top);
+
+    usecharttolerances->setChecked(ColourManager::usecharttolerances);
+    openpdf->setChecked(App::openpdf);
+    showsuggestion->setChecked(ColourManager::showsuggestions);
+    updatelists();
+    updatetolerances();
+    companyname->setText(ColourManager::companyname);
+    useiso126477->setChecked(ColourManager::useiso126477);
+    // A stored date style without a row leaves the pop-up without a selection; OK then
+    // keeps the stored style.
+    datelist->setCurrentIndex(App::dateformat >= 0 && App::dateformat < datelist->count() ? App::dateformat : -1);
+
+    if (Windows::suggestionsVisible && Windows::suggestionsVisible() && Windows::hideSuggestions)
+        Windows::hideSuggestions();
+    companyname->setFocus();
+
+    if (mw)
+        move(static_cast<int>(std::trunc(mw->x() + (mw->width() - width()) / 2.0)), this->y());
+
+    measuredLayout_ = loadedLayout();
+}
+
+void Prefswindow::updatelists()
+{
+    using namespace ColourManager;
+
+    targetlist->clear();
+    int chartRow = -1;
+    const int charts = std::clamp<int32_t>(knowncharts, 0, listSlots);
+    for (int i = 0; i < charts; ++i) {
+        const QString file = chartfilenames.at(i);
+        if (!file.isEmpty()) {
+            targetlist->addItem(chartnames.at(i), file);
+            if (currenttarget.compare(file, Qt::CaseInsensitive) == 0)
+                chartRow = targetlist->count() - 1;
+        }
+        App::yield();
+    }
+
+    // Each proofer row carries the position of its entry in the proofer list, so that the
+    // row removed is the one chosen even where empty entries got no row.
+    printerlist->clear();
+    int printerRow = -1;
+    const int proofers = std::clamp<int32_t>(totalprinters, 0, listSlots);
+    for (int i = 0; i < proofers; ++i) {
+        const QString name = printers.at(i);
+        if (!name.isEmpty()) {
+            printerlist->addItem(name, i);
+            if (currentprinter.compare(name, Qt::CaseInsensitive) == 0)
+                printerRow = printerlist->count() - 1;
+        }
+        App::yield();
+    }
+
+    // Without a match the first row; the current values take the letter case of the list.
+    if (printerlist->count() > 0) {
+        printerlist->setCurrentIndex(std::max(printerRow, 0));
+        currentprinter = printerlist->currentText();
+    }
+    if (targetlist->count() > 0) {
+        targetlist->setCurrentIndex(std::max(chartRow, 0));
+        currenttarget = targetlist->currentData().toString();
+    }
+    update();
+}
+
+void Prefswindow::updatemainwindow()
+{
+    if (targetlist->currentIndex() < 0 || printerlist->currentIndex() < 0)
+        return;
+    if (targetlist->currentText().isEmpty() || printerlist->currentText().isEmpty())
+        return;
+    ColourManager::currenttarget = targetlist->currentData().toString();
+    ColourManager::currentprinter = printerlist->currentText();
+    App::loadchart(ColourManager::currenttarget);
+    if (MainWindowServices* w = Windows::mainwindowIfAny()) {
+        w->setwidth();
+        w->updatetolerances();
+        w->refresh(true);
+    }
+}
+
+void Prefswindow::updatetolerances()
+{
+    using namespace ColourManager;
+    const bool chart = usecharttolerances->isChecked();
+    PrimaryDE->setText(toleranceText(chart ? chartprimarytolerance : prefsprimarytolerance));
+    PaperDE->setText(toleranceText(chart ? chartpapertolerance : prefspapertolerance));
+    MaximumDE->setText(toleranceText(chart ? chartmaximumtolerance : prefsmaximumtolerance));
+    AverageDE->setText(toleranceText(chart ? chartaveragetolerance : prefsaveragetolerance));
+    GreyBalanceDH->setText(toleranceText(chart ? chartaveragegreybalanceDHTolerance : prefsgreybalanceDHTolerance));
+    PrimaryDH->setText(toleranceText(chart ? chartmaximumprimaryDHTolerance : prefsprimaryDHTolerance));
+    for (QLineEdit* f : {PrimaryDE, PaperDE, MaximumDE, AverageDE})
+        f->setEnabled(!chart);
+    for (QLineEdit* f : {GreyBalanceDH, PrimaryDH})
+        f->setEnabled(!chart && useiso126477->isChecked());
+    update();
+}
+
+// ---- OK, Cancel, Defaults and the option boxes ----------------------------------------
+
+Prefswindow::Layout Prefswindow::loadedLayout()
+{
+    return Layout{ColourManager::targetnumpatches, ColourManager::targetnumrows};
+}
+
+void Prefswindow::settleMeasurement(bool chartLoaded, bool chartChanged)
+{
+    if (!ColourManager::finished)
+        return;
+    // A measurement is only ever shown against the reference values it was measured for,
+    // or re-evaluated against another chart of the same layout.
+    bool keep = chartLoaded && loadedLayout() == measuredLayout_;
+    if (keep && chartChanged)
+        keep = ColourManager::recalculatede();
+    if (!keep) {
+        App::resetmeasurements();
+        ColourManager::finished = false;
+    }
+}
+
+bool Prefswindow::readTolerances(std::array<float, 6>& values)
+{
+    struct Field {
+        QLineEdit* field;
+        QLabel* label;
+    };
+    const Field fields[6] = {{PrimaryDE, primarydelabel}, {PaperDE, paperdelabel},   {MaximumDE, maximumdelabel},
+                             {AverageDE, averagedelabel}, {GreyBalanceDH, maximumdelabel11}, {PrimaryDH, maximumdelabel1}};
+    for (int k = 0; k < 6; ++k) {
+        if (!parseTolerance(fields[k].field->text(), &values[k])) {
+            Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_tolerancenotvalid(), fields[k].label->text()));
+            if (fields[k].field->isEnabled()) {
+                fields[k].field->setFocus();
+                fields[k].field->selectAll();
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+void Prefswindow::OK_Action()
+{
+    using namespace ColourManager;
+    QPointer<Prefswindow> self(this);
+
+    // Typed tolerances are checked before anything takes effect: a refused text leaves the
+    // window open with every setting as it was.
+    std::array<float, 6> tolerances{};
+    const bool storeTolerances = !usecharttolerances->isChecked();
+    if (storeTolerances && !readTolerances(tolerances))
+        return;
+
+    // Every choice is read before the first call that lets the event loop run: an
+    // activation meanwhile refills the lists.
+    const QString chosen = targetlist->currentIndex() >= 0 ? targetlist->currentData().toString() : QString();
+    const int printerRow = printerlist->currentIndex();
+    const QString printer = printerRow >= 0 ? printerlist->itemText(printerRow) : QString();
+    const QString company = companyname->text();
+    const bool pdf = openpdf->isChecked();
+    const bool suggestions = showsuggestion->isChecked();
+    const int dateRow = datelist->currentIndex();
+    const QString code = languagemenu->currentIndex() >= 0 ? languagemenu->currentData().toString() : QString();
+
+    if (!chosen.isEmpty() && App::loadchart(chosen)) {
+        if (storeTolerances) {
+            prefsprimarytolerance = tolerances[0];
+            prefspapertolerance = tolerances[1];
+            prefsmaximumtolerance = tolerances[2];
+            prefsaveragetolerance = tolerances[3];
+            prefsgreybalanceDHTolerance = tolerances[4];
+            prefsprimaryDHTolerance = tolerances[5];
+        }
+        App::openpdf = pdf;
+        currenttarget = chosen;
+        if (printerRow >= 0)
+            currentprinter = printer;
+        ColourManager::companyname = company;
+    }
+    showsuggestions = suggestions;
+    // A stored date style without a row is kept.
+    if (dateRow >= 0)
+        App::dateformat = dateRow;
+
+    const bool reloaded = App::loadchart(currenttarget);
+
+    if (ColourManager::finished) {
+        // The measurement carries over only to a chart of the layout it was measured on,
+        // and only while the differences against the reloaded reference values are
+        // plausible; otherwise it is cleared.
+        if (!reloaded || loadedLayout() != measuredLayout_ || !recalculatede()) {
+            App::resetmeasurements();
+            ColourManager::finished = false;
+        }
+        App::buildtargetlist();
+        // The rebuild reads every chart; the chart in force is the current one again.
+        App::loadchart(currenttarget);
+        App::SetPreferences(true);
+        if (MainWindowServices* w = Windows::mainwindowIfAny()) {
+            w->setwidth();
+            w->updatelists();
+        }
+        if (!self)
+            return;
+        // The pop-ups show what was just applied, so a chosen chart that could not be
+        // loaded never becomes current here.
+        updatelists();
+        updatemainwindow();
+    }
+
+    if (!self)
+        return;
+    if (!code.isEmpty() && code.compare(Languages::langcode, Qt::CaseInsensitive) != 0) {
+        // The text is shown as it stands.
+        if (Platform::MsgBox(Languages::lang_msgbox_changelanguage(), 17, QString()) == Platform::MsgOK) {
+            // setlang makes the code the one in force only when the switch succeeded; the
+            // normal shutdown then closes the main window, which writes the preferences
+            // with the new code.
+            if (Languages::setlang(code))
+                MenuHandlers::quitApplication();
+        }
+    }
+    // The normal shutdown may have closed the window already.
+    if (self && isVisible())
+        close();
+}
+
+void Prefswindow::Cancel_Action()
+{
+    const QString previousTarget = ColourManager::currenttarget;
+    App::SetPreferences(false);
+    if (ColourManager::finished) {
+        const bool loaded = App::loadchart(ColourManager::currenttarget);
+        settleMeasurement(loaded, ColourManager::currenttarget.compare(previousTarget, Qt::CaseInsensitive) != 0);
+        if (MainWindowServices* w = Windows::mainwindowIfAny()) {
+            w->setwidth();
+            w->updatetolerances();
+        }
+    }
+    close();
+}
+
+void Prefswindow::defaults_Action()
+{
+    App::SetDefaults(false);
+    PrimaryDE->setText(toleranceText(ColourManager::PrimaryTolerance));
+    PaperDE->setText(toleranceText(ColourManager::PaperTolerance));
+    MaximumDE->setText(toleranceText(ColourManager::MaximumTolerance));
+    AverageDE->setText(toleranceText(ColourManager::AverageTolerance));
+}
+
+void Prefswindow::usecharttolerances_Action()
+{
+    ColourManager::usecharttolerances = usecharttolerances->isChecked();
+    updatetolerances();
+}
+
+void Prefswindow::useiso126477_Action()
+{
+    ColourManager::useiso126477 = useiso126477->isChecked();
+    updatetolerances();
+}
+
+void Prefswindow::datelist_Change() {}
+
+void Prefswindow::printerlist_Change() {}
+
+void Prefswindow::languagemenu_Open()
+{
+    int selection = 0;
+    for (size_t i = 0; i < languages().size(); ++i) {
+        languagemenu->addItem(QString::fromUtf8(languages()[i].caption), QString::fromLatin1(languages()[i].code));
+        if (Languages::langcode.compare(QLatin1String(languages()[i].code), Qt::CaseInsensitive) == 0)
+            selection = static_cast<int>(i);
+        App::yield();
+    }
+    languagemenu->setCurrentIndex(selection);
+}
+
+// ---- proofers and chart definitions ----------------------------------------------------
+
+void Prefswindow::addprinterbutton_Action()
+{
+    class addprinterwindow* w = addprinterwindow();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void Prefswindow::removeprinterbutton_Action()
+{
+    using namespace ColourManager;
+    if (totalprinters <= 1) {
+        Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_oneprinterdefined()));
+        return;
+    }
+    const int row = printerlist->currentIndex();
+    if (row < 0)
+        return;
+    const QString name = printerlist->itemText(row);
+    const int count = std::clamp<int32_t>(totalprinters, 0, listSlots);
+    // The row's own entry position, checked against the name it shows.
+    bool ok = false;
+    int entry = printerlist->itemData(row).toInt(&ok);
+    if (!ok || entry < 0 || entry >= count || printers.at(entry) != name) {
+        entry = -1;
+        for (int i = 0; i < count && entry < 0; ++i) {
+            if (printers.at(i) == name)
+                entry = i;
+        }
+    }
+    if (entry < 0)
+        return;
+
+    const QString question = Languages::getlang(Languages::lang_win_main_sureemoveprinter()) + QLatin1Char('\r') + name;
+    QPointer<Prefswindow> self(this);
+    if (Platform::MsgBox(question, 17, Languages::getlang(Languages::lang_msgbox_removeprinter())) == Platform::MsgOK) {
+        for (int i = entry; i + 1 < count; ++i) {
+            printers.at(i) = printers.at(i + 1);
+            App::yield();
+        }
+        printers.at(count - 1).clear();
+        totalprinters = count - 1;
+    }
+    if (!self)
+        return;
+    updatelists();
+    if (MainWindowServices* w = Windows::mainwindowIfAny())
+        w->refresh(true);
+    update();
+}
+
+void Prefswindow::addstandard_Action()
+{
+    if (Windows::showAddstandardwindow)
+        Windows::showAddstandardwindow();
+}
+
+void Prefswindow::removestandard_Action()
+{
+    using namespace ColourManager;
+    const QString folder = App::chartsFolder();
+    if (targetlist->count() == 1) {
+        Platform::MsgBox(Languages::getlang(lang_msgbox_onechartdefined()));
+        return;
+    }
+    const int row = targetlist->currentIndex();
+    if (row < 0)
+        return;
+    const QString displayName = targetlist->itemText(row);
+    const QString file = targetlist->itemData(row).toString();
+    const QString question = Languages::getlang(Languages::lang_win_pref_suretodeletechartdef()) + QLatin1Char('\r') + displayName;
+
+    QPointer<Prefswindow> self(this);
+    const QString path = folder + QLatin1Char('/') + file;
+    // The name comes from the chart list; it never leads outside the chart folder.
+    if (!folder.isEmpty() && ChartReader::isSafeChartFileName(file) && QFileInfo::exists(path)) {
+        if (Platform::MsgBox(question, 17, QStringLiteral("Remove Chart")) == Platform::MsgOK)
+            QFile::remove(path);
+    }
+    if (!self)
+        return;
+
+    const QString previousTarget = currenttarget;
+    App::buildtargetlist();
+    updatelists();
+    // The chart in force is the current one again, whatever the rebuild read last.
+    const bool loaded = App::loadchart(currenttarget);
+    settleMeasurement(loaded, currenttarget.compare(previousTarget, Qt::CaseInsensitive) != 0);
+    if (MainWindowServices* w = Windows::mainwindowIfAny()) {
+        w->setwidth();
+        w->updatetolerances();
+        w->refresh(true);
+    }
+    update();
+}
+
+// ---- window events -------------------------------------------------------------------
+
+void Prefswindow::Event_Activate()
+{
+    updatelists();
+}
+
+void Prefswindow::Event_Close()
+{
+    if (MainWindowServices* w = existingMainWindow())
+        w->updatelists();
+}
+
+bool Prefswindow::Event_KeyDown(const QString& key)
+{
+    if (key == DialogKit::escapeKey)
+        close();
+    return false;
+}
+
+void Prefswindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes through the close path, so Event_Close runs; the dialog's own Escape
+    // handling (which only hides) is never reached.
+    const bool escape = event->key() == Qt::Key_Escape;
+    QPointer<Prefswindow> self(this);
+    Event_KeyDown(DialogKit::keyText(event));
+    if (escape || !self)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void Prefswindow::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+        Event_Activate();
+}
+
+void Prefswindow::closeEvent(QCloseEvent* event)
+{
+    QDialog::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    SingleInstance<class Prefswindow>::release(this);
+    Event_Close();
+}
+
+class Prefswindow* Prefswindow()
+{
+    return SingleInstance<class Prefswindow>::obtain([] { return new class Prefswindow(); },
+                                                     [](class Prefswindow* w) { w->Event_Open(); });
+}
+
+class Prefswindow* PrefswindowIfExists()
+{
+    return SingleInstance<class Prefswindow>::existing();
+}

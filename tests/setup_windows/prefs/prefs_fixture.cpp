@@ -1,0 +1,154 @@
+#include "prefs_fixture.h"
+
+#include "app_shell/app.h"
+#include "app_shell/app_menu.h"
+#include "app_shell/app_preferences.h"
+#include "colour_engine/colourmanager.h"
+#include "platform/binarystream.h"
+#include "platform/platform.h"
+#include "setup_windows/addprinterwindow.h"
+#include "setup_windows/install.h"
+
+#include <QApplication>
+#include <QLocale>
+
+namespace PrefsTest {
+
+QByteArray chartBytes(const QString& displayName, int perRow, int rows, double lightnessShift,
+                      std::array<float, 4> tolerances)
+{
+    BinaryWriter w;
+    w.writePString(QStringLiteral("ISOVelicant1.5"));
+    w.writePString(displayName);
+    w.writeInt8(perRow);
+    w.writeInt8(rows);
+    for (int n : {2, 3, 4, 5, 1})
+        w.writeInt8(n);
+    for (float t : tolerances)
+        w.writeSingle(t);
+    for (int i = 0; i < perRow * rows; ++i) {
+        w.writeInt32(0);
+        for (double v : {double(i % 5) * 20.0, double(i % 3) * 40.0, double(i % 4) * 25.0, 0.0})
+            w.writeDouble(v);
+        w.writeDouble(90.0 - i + lightnessShift);
+        w.writeDouble(i % 7 * 5.0 - 15.0);
+        w.writeDouble(i % 6 * 6.0 - 18.0);
+        w.writePString(QString());
+    }
+    w.writeInt8(0);
+    w.writeSingle(2.5f);
+    w.writeSingle(1.5f);
+    w.writePString(QStringLiteral("EOF"));
+    return w.bytes();
+}
+
+FakeMainWindow::FakeMainWindow() : window(std::make_unique<QWidget>())
+{
+    window->resize(790, 404);
+    window->move(100, 60);
+}
+
+void FakeMainWindow::updatemainwindow()
+{
+    ++mainupdates;
+    App::loadchart(ColourManager::currenttarget);
+}
+
+void Fixture::SetUp()
+{
+    QLocale::setDefault(QLocale::c());
+    destroyWindow();
+    installSetupWindowsSubsystem();
+    Windows::mainwindow = [this]() -> MainWindowServices* { return &main; };
+    Windows::existingMainwindow = [this]() -> MainWindowServices* { return &main; };
+    Platform::msgBoxHandler = [this](const Platform::MessageBoxCall& call) {
+        boxes << call;
+        return answers.isEmpty() ? Platform::MsgOK : answers.takeFirst();
+    };
+    MenuHandlers::quitApplicationHandler = [this] {
+        ++quits;
+        // What the normal shutdown does: the windows close, the main window writes the
+        // preferences as it closes.
+        QApplication::closeAllWindows();
+        App::SetPreferences(true);
+    };
+    storeStartingState();
+}
+
+void Fixture::TearDown()
+{
+    destroyWindow();
+    Windows::mainwindow = nullptr;
+    Windows::existingMainwindow = nullptr;
+    Windows::showAddstandardwindow = nullptr;
+    Windows::showPrefswindow = nullptr;
+    Windows::showSetdefaultswindow = nullptr;
+    Windows::suggestionsVisible = nullptr;
+    Windows::hideSuggestions = nullptr;
+    QLocale::setDefault(QLocale::c());
+}
+
+void Fixture::storeStartingState()
+{
+    using namespace ColourManager;
+    env.writeFile(env.chartsFolder() + QStringLiteral("/a.vqk"), chartBytes(QStringLiteral("Quorvanel ISO A"), 5, 1, 0.0, {3, 3, 6, 5}));
+    env.writeFile(env.chartsFolder() + QStringLiteral("/b.vqk"), chartBytes(QStringLiteral("B"), 5, 1, 1.0, {2, 2, 4, 4}));
+    env.writeFile(env.chartsFolder() + QStringLiteral("/c.vqk"), chartBytes(QStringLiteral("C"), 6, 2, 0.0, {1, 1, 2, 2}));
+    Preferences::readInThisRun = true;
+    App::SetPreferences(true);   // the first write sets the defaults
+    App::windowtoopen.clear();
+    usecharttolerances = false;
+    companyname = QStringLiteral("Acme");
+    printers.at(0) = QStringLiteral("P1");
+    printers.at(1) = QStringLiteral("P2");
+    totalprinters = 2;
+    currentprinter = QStringLiteral("P2");
+    currenttarget = QStringLiteral("a.vqk");
+    App::buildtargetlist();
+    ASSERT_EQ(knowncharts, 3);
+    ASSERT_TRUE(App::loadchart(currenttarget));
+    store();
+    boxes.clear();
+}
+
+void Fixture::store()
+{
+    ASSERT_TRUE(App::SetPreferences(true));
+}
+
+QByteArray Fixture::storedPreferences() const
+{
+    return env.readFile(env.file(QStringLiteral("Preferenced181")));
+}
+
+void Fixture::finishMeasurement()
+{
+    using namespace ColourManager;
+    for (int i = 0; i < numpatchesintarget; ++i) {
+        colours->L.at(i) = targetcolours->L.at(i);
+        colours->a.at(i) = targetcolours->a.at(i);
+        colours->b.at(i) = targetcolours->b.at(i);
+        colours->active.at(i) = true;
+    }
+    ASSERT_TRUE(recalculatede());
+    finished = true;
+}
+
+class Prefswindow* Fixture::open()
+{
+    App::_FilePreferences_Action();
+    // The activation that follows the showing refills the lists; it comes before the
+    // user works the controls.
+    QApplication::processEvents();
+    return PrefswindowIfExists();
+}
+
+void Fixture::destroyWindow()
+{
+    delete addprinterwindowIfExists();
+    delete PrefswindowIfExists();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace PrefsTest

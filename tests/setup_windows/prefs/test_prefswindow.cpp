@@ -1,0 +1,453 @@
+// The preferences window: opening and placement, the two lists, OK in every combination of
+// chart loading, finished measurement and layout, the refused tolerance texts, Cancel,
+// Defaults, the language pop-up and the closing paths.
+#include "prefs_fixture.h"
+
+#include "app_shell/app.h"
+#include "colour_engine/colourmanager.h"
+#include "localisation/languages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace PrefsTest;
+
+namespace {
+
+QStringList rows(const QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+void setPreferenceSet()
+{
+    using namespace ColourManager;
+    prefsprimarytolerance = 4.5f;
+    prefspapertolerance = 2.25f;
+    prefsaveragetolerance = 0.5f;
+    prefsmaximumtolerance = 12.25f;
+    prefsprimaryDHTolerance = 3.5f;
+    prefsgreybalanceDHTolerance = 1.25f;
+}
+
+void selectChart(class Prefswindow* w, const QString& file)
+{
+    const int row = w->targetlist->findData(file);
+    ASSERT_GE(row, 0) << file.toStdString();
+    w->targetlist->setCurrentIndex(row);
+}
+
+} // namespace
+
+TEST_F(Fixture, OpeningFillsPlacesAndShowsTheToleranceSetInForce)
+{
+    setPreferenceSet();
+    struct Case {
+        bool chartBox, isoBox;
+        QStringList texts;   // PrimaryDE, PaperDE, AverageDE, MaximumDE, PrimaryDH, GreyBalanceDH
+        bool deEnabled, dhEnabled;
+    };
+    const QStringList chart{"5.00", "3.00", "3.00", "6.00", "2.50", "1.50"};
+    const QStringList prefs{"4.50", "2.25", ".50", "12.25", "3.50", "1.25"};
+    const Case cases[] = {
+        {true, true, chart, false, false},
+        {true, false, chart, false, false},
+        {false, true, prefs, true, true},
+        {false, false, prefs, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "chart box " << c.chartBox << ", ISO box " << c.isoBox);
+        ColourManager::usecharttolerances = c.chartBox;
+        ColourManager::useiso126477 = c.isoBox;
+        App::loadchart(QStringLiteral("a.vqk"));
+        class Prefswindow* w = open();
+        ASSERT_TRUE(w && w->isVisible());
+        EXPECT_EQ(w->usecharttolerances->isChecked(), c.chartBox);
+        EXPECT_EQ(w->useiso126477->isChecked(), c.isoBox);
+        const QList<QLineEdit*> fields{w->PrimaryDE, w->PaperDE, w->AverageDE, w->MaximumDE, w->PrimaryDH, w->GreyBalanceDH};
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(fields[k]->text(), c.texts[k]) << fields[k]->objectName().toStdString();
+            EXPECT_EQ(fields[k]->isEnabled(), k < 4 ? c.deEnabled : c.dhEnabled) << fields[k]->objectName().toStdString();
+        }
+        // Opening changes no shared value.
+        EXPECT_EQ(ColourManager::usecharttolerances, c.chartBox);
+        EXPECT_EQ(ColourManager::useiso126477, c.isoBox);
+        destroyWindow();
+    }
+
+    // Placement: centred on the stored top (29 here, raised to 32) and on the main window's
+    // left, which is never corrected.
+    Windowpositions::mainwindowtop = 40;
+    main.window->move(10, 40);
+    App::dateformat = 2;
+    class Prefswindow* w = open();
+    EXPECT_EQ(w->pos(), QPoint(-14, 32));
+    EXPECT_EQ(w->size(), QSize(838, 426));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Preferences"));
+    EXPECT_EQ(rows(w->datelist), (QStringList{"Day, Date & Time", "Day & Date", "No Date"}));
+    EXPECT_EQ(w->datelist->currentIndex(), 2);
+    EXPECT_EQ(w->companyname->text(), QStringLiteral("Acme"));
+    EXPECT_EQ(w->companyname->maxLength(), 32);
+    EXPECT_EQ(rows(w->targetlist), (QStringList{"Quorvanel ISO A", "B", "C"}));
+    EXPECT_EQ(w->targetlist->currentData().toString(), QStringLiteral("a.vqk"));
+    EXPECT_EQ(rows(w->printerlist), (QStringList{"P1", "P2"}));
+    EXPECT_EQ(w->printerlist->currentText(), QStringLiteral("P2"));
+    EXPECT_EQ(rows(w->languagemenu), (QStringList{"English", "Italiano", "Norsk", "Português", "Español", "中文简体字"}));
+    EXPECT_EQ(w->languagemenu->currentData().toString(), QStringLiteral("en"));
+    EXPECT_TRUE(w->OK->isDefault());
+    EXPECT_EQ(w->addprinterbutton->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(w->focusWidget(), w->companyname);
+}
+
+TEST_F(Fixture, OpeningHidesTheSuggestionsWindow)
+{
+    bool shown = true;
+    Windows::suggestionsVisible = [&] { return shown; };
+    Windows::hideSuggestions = [&] { shown = false; };
+    open();
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(Fixture, TheListsSelectTheCurrentEntryAndTakeItsLetterCase)
+{
+    using namespace ColourManager;
+    struct Case {
+        QString current, printer;
+        QString selectedChart, selectedPrinter;
+    };
+    const Case cases[] = {
+        {"gone.vqk", "nobody", "a.vqk", "P1"},   // not listed: the first row
+        {"B.VQK", "p2", "b.vqk", "P2"},          // letter case ignored; the list's case wins
+    };
+    for (const Case& c : cases) {
+        currenttarget = c.current;
+        currentprinter = c.printer;
+        class Prefswindow* w = open();
+        EXPECT_EQ(w->targetlist->currentData().toString(), c.selectedChart);
+        EXPECT_EQ(w->printerlist->currentText(), c.selectedPrinter);
+        EXPECT_EQ(currenttarget, c.selectedChart);
+        EXPECT_EQ(currentprinter, c.selectedPrinter);
+        destroyWindow();
+    }
+
+    // Two proofers equal apart from letter case: the later one is selected.
+    printers.at(2) = QStringLiteral("p1");
+    totalprinters = 3;
+    currentprinter = QStringLiteral("P1");
+    class Prefswindow* w = open();
+    EXPECT_EQ(w->printerlist->currentIndex(), 2);
+    EXPECT_EQ(currentprinter, QStringLiteral("p1"));
+}
+
+TEST_F(Fixture, OkTable)
+{
+    using namespace ColourManager;
+    struct Case {
+        const char* name;
+        const char* chosen;
+        bool chartLoads;
+        bool finishedBefore;
+        const char* expectedTarget;
+        bool written;
+        bool finishedAfter;
+    };
+    const Case cases[] = {
+        {"same layout, not finished", "b.vqk", true, false, "b.vqk", false, false},
+        {"other layout, not finished", "c.vqk", true, false, "c.vqk", false, false},
+        {"same layout, finished: re-evaluated", "b.vqk", true, true, "b.vqk", true, true},
+        {"other layout, finished: reset", "c.vqk", true, true, "c.vqk", true, false},
+        {"chart fails, not finished", "b.vqk", false, false, "a.vqk", false, false},
+        {"chart fails, finished: kept on the old chart", "b.vqk", false, true, "a.vqk", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Fresh start: chart A current and loaded, the starting state stored.
+        env.writeFile(env.chartsFolder() + QStringLiteral("/b.vqk"), chartBytes(QStringLiteral("B"), 5, 1, 1.0, {2, 2, 4, 4}));
+        ASSERT_TRUE(App::SetPreferences(false));
+        ASSERT_EQ(currenttarget, QStringLiteral("a.vqk"));
+        ASSERT_TRUE(App::loadchart(currenttarget));
+        if (c.finishedBefore)
+            finishMeasurement();
+        else
+            finished = false;
+        const QByteArray before = storedPreferences();
+
+        class Prefswindow* w = open();
+        selectChart(w, QString::fromLatin1(c.chosen));
+        w->printerlist->setCurrentIndex(0);
+        w->companyname->setText(QStringLiteral("New Company"));
+        w->usecharttolerances->setChecked(false);
+        w->PrimaryDE->setText(QStringLiteral("7.25"));
+        w->openpdf->setChecked(false);
+        w->showsuggestion->setChecked(false);
+        w->datelist->setCurrentIndex(1);
+        if (!c.chartLoads)
+            QFile::remove(env.chartsFolder() + QLatin1Char('/') + QString::fromLatin1(c.chosen));
+        QTest::mouseClick(w->OK, Qt::LeftButton);
+        QApplication::processEvents();
+
+        EXPECT_EQ(PrefswindowIfExists(), nullptr);
+        EXPECT_TRUE(boxes.isEmpty());
+        EXPECT_EQ(currenttarget, QString::fromLatin1(c.expectedTarget));
+        EXPECT_EQ(targetfilename, currenttarget);   // the chart in force is the current one
+        EXPECT_EQ(currentprinter, c.chartLoads ? QStringLiteral("P1") : QStringLiteral("P2"));
+        EXPECT_EQ(companyname, c.chartLoads ? QStringLiteral("New Company") : QStringLiteral("Acme"));
+        EXPECT_EQ(prefsprimarytolerance, c.chartLoads ? 7.25f : 5.0f);
+        EXPECT_EQ(App::openpdf, !c.chartLoads);
+        EXPECT_FALSE(showsuggestions);   // stored whether or not the chart loads
+        EXPECT_EQ(App::dateformat, 1);
+        EXPECT_EQ(storedPreferences() != before, c.written);
+        EXPECT_EQ(finished, c.finishedAfter);
+        EXPECT_EQ(colours->active.at(0), c.finishedAfter);
+        if (c.finishedAfter) {   // differences against the chart in force
+            EXPECT_FLOAT_EQ(colours->deltaE.at(0), currenttarget == QStringLiteral("b.vqk") ? 1.0f : 0.0f);
+        }
+        if (c.written) {
+            // What was written is what is in memory.
+            App::SetPreferences(false);
+            EXPECT_EQ(currenttarget, QString::fromLatin1(c.expectedTarget));
+        }
+        // Back to the starting state for the next row.
+        currenttarget = QStringLiteral("a.vqk");
+        currentprinter = QStringLiteral("P2");
+        companyname = QStringLiteral("Acme");
+        prefsprimarytolerance = 5.0f;
+        App::openpdf = true;
+        showsuggestions = true;
+        App::dateformat = 0;
+        usecharttolerances = false;
+        finished = false;
+        store();
+        boxes.clear();
+    }
+}
+
+TEST_F(Fixture, RefusedToleranceTextsChangeNothing)
+{
+    using namespace ColourManager;
+    const QString refused[] = {"abc", "0", "-1", "inf", "nan", "", "1e999", "0.00"};
+    for (const QString& text : refused) {
+        SCOPED_TRACE(text.toStdString());
+        class Prefswindow* w = open();
+        w->usecharttolerances->setChecked(false);
+        selectChart(w, QStringLiteral("b.vqk"));
+        w->companyname->setText(QStringLiteral("Other"));
+        w->MaximumDE->setText(text);
+        boxes.clear();
+        QTest::mouseClick(w->OK, Qt::LeftButton);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("The value of \"Maximum ∆E\" is not valid. Please enter a number greater than 0."));
+        EXPECT_EQ(PrefswindowIfExists(), w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(prefsmaximumtolerance, 6.0f);
+        EXPECT_EQ(currenttarget, QStringLiteral("a.vqk"));
+        EXPECT_EQ(companyname, QStringLiteral("Acme"));
+        destroyWindow();
+    }
+
+    // Accepted notations, the one "#.00" writes included; a decimal comma where the
+    // locale has one.
+    const struct {
+        QLocale locale;
+        QString text;
+        float value;
+    } accepted[] = {{QLocale::c(), ".50", 0.5f}, {QLocale::c(), " 12.25 ", 12.25f}, {QLocale(QLocale::German), "2,5", 2.5f}};
+    for (const auto& a : accepted) {
+        QLocale::setDefault(a.locale);
+        class Prefswindow* w = open();
+        w->usecharttolerances->setChecked(false);
+        w->PaperDE->setText(a.text);
+        boxes.clear();
+        QTest::mouseClick(w->OK, Qt::LeftButton);
+        EXPECT_TRUE(boxes.isEmpty()) << a.text.toStdString();
+        EXPECT_EQ(prefspapertolerance, a.value) << a.text.toStdString();
+        destroyWindow();
+    }
+
+    // With the chart's tolerances in use the fields are not stored and not checked.
+    QLocale::setDefault(QLocale::c());
+    class Prefswindow* w = open();
+    w->usecharttolerances->setChecked(true);
+    w->PrimaryDE->setText(QStringLiteral("abc"));
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(PrefswindowIfExists(), nullptr);
+}
+
+TEST_F(Fixture, AStoredDateStyleWithoutARowIsKept)
+{
+    App::dateformat = 7;
+    class Prefswindow* w = open();
+    EXPECT_EQ(w->datelist->currentIndex(), -1);
+    finishMeasurement();   // OK then writes the preferences
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    EXPECT_EQ(App::dateformat, 7);
+    App::dateformat = 0;
+    App::SetPreferences(false);
+    EXPECT_EQ(App::dateformat, 7);
+}
+
+TEST_F(Fixture, CancelReadsTheStoredValuesBack)
+{
+    using namespace ColourManager;
+    // OK without a finished measurement writes nothing, so Cancel later loses the change.
+    class Prefswindow* w = open();
+    w->companyname->setText(QStringLiteral("Unsaved"));
+    selectChart(w, QStringLiteral("b.vqk"));
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    ASSERT_EQ(companyname, QStringLiteral("Unsaved"));
+
+    w = open();
+    w->usecharttolerances->setChecked(true);   // acts at once
+    w->useiso126477->setChecked(false);        // acts at once and is not stored
+    ASSERT_TRUE(usecharttolerances);
+    QTest::mouseClick(w->Cancel, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(PrefswindowIfExists(), nullptr);
+    EXPECT_EQ(companyname, QStringLiteral("Acme"));
+    EXPECT_EQ(currenttarget, QStringLiteral("a.vqk"));
+    EXPECT_EQ(targetfilename, QStringLiteral("a.vqk"));
+    EXPECT_FALSE(usecharttolerances);
+    EXPECT_FALSE(useiso126477);
+}
+
+TEST_F(Fixture, CancelNeverLeavesAMeasurementOnAnotherLayout)
+{
+    using namespace ColourManager;
+    // Chart C is current in memory (OK without a measurement) and then measured; the stored
+    // preferences still name chart A, of another layout.
+    class Prefswindow* w = open();
+    selectChart(w, QStringLiteral("c.vqk"));
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    ASSERT_EQ(targetfilename, QStringLiteral("c.vqk"));
+    finishMeasurement();
+    w = open();
+    QTest::mouseClick(w->Cancel, Qt::LeftButton);
+    EXPECT_EQ(currenttarget, QStringLiteral("a.vqk"));
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(colours->active.at(0));
+}
+
+TEST_F(Fixture, DefaultsPutTheChartTolerancesInForce)
+{
+    using namespace ColourManager;
+    setPreferenceSet();
+    class Prefswindow* w = open();
+    ASSERT_FALSE(w->usecharttolerances->isChecked());
+    w->PrimaryDH->setText(QStringLiteral("3.75"));
+    QTest::mouseClick(w->defaults, Qt::LeftButton);
+    EXPECT_TRUE(usecharttolerances);
+    EXPECT_FALSE(w->usecharttolerances->isChecked());
+    EXPECT_TRUE(w->PrimaryDE->isEnabled());
+    EXPECT_EQ(w->PrimaryDE->text(), QStringLiteral("5.00"));   // chart A's set
+    EXPECT_EQ(w->PaperDE->text(), QStringLiteral("3.00"));
+    EXPECT_EQ(w->MaximumDE->text(), QStringLiteral("6.00"));
+    EXPECT_EQ(w->AverageDE->text(), QStringLiteral("3.00"));
+    EXPECT_EQ(w->PrimaryDH->text(), QStringLiteral("3.75"));
+    EXPECT_EQ(prefsprimarytolerance, 4.5f);   // the preference set keeps its values
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    EXPECT_EQ(prefsprimarytolerance, 5.0f);
+    EXPECT_EQ(prefsmaximumtolerance, 6.0f);
+    EXPECT_EQ(prefsprimaryDHTolerance, 3.75f);
+}
+
+TEST_F(Fixture, ClickingAnOptionBoxReplacesTypedTolerances)
+{
+    using namespace ColourManager;
+    setPreferenceSet();
+    class Prefswindow* w = open();
+    w->PaperDE->setText(QStringLiteral("9.99"));
+    w->openpdf->setChecked(false);
+    EXPECT_EQ(w->PaperDE->text(), QStringLiteral("9.99"));   // the PDF box acts only on OK
+    EXPECT_TRUE(App::openpdf);
+    w->useiso126477->setChecked(false);
+    EXPECT_FALSE(useiso126477);
+    EXPECT_EQ(w->PaperDE->text(), QStringLiteral("2.25"));
+}
+
+TEST_F(Fixture, LanguageSwitch)
+{
+    // The language in force, also in another letter case: nothing is asked.
+    Languages::langcode = QStringLiteral("EN");
+    class Prefswindow* w = open();
+    EXPECT_EQ(w->languagemenu->currentIndex(), 0);
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    EXPECT_TRUE(boxes.isEmpty());
+
+    // A code that is none of the six: "English" is shown and OK asks to switch to it.
+    Languages::langcode = QStringLiteral("fr");
+    w = open();
+    EXPECT_EQ(w->languagemenu->currentText(), QStringLiteral("English"));
+    answers << Platform::MsgCancel;
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, Languages::lang_msgbox_changelanguage());
+    EXPECT_EQ(boxes[0].flags, 17);
+    EXPECT_TRUE(boxes[0].title.isEmpty());
+    EXPECT_EQ(Languages::langcode, QStringLiteral("fr"));   // cancelled: nothing changes
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(PrefswindowIfExists(), nullptr);
+
+    // Confirmed: the settings are applied, the language switched, and the program ends
+    // through its normal shutdown, which writes the new code.
+    Languages::langcode = QStringLiteral("en");
+    env.writeFile(env.env.resources() + QStringLiteral("/Languages/it.lproj/texts.json"),
+                  "{\"Languages.lang_button_ok\": \"OK it\"}");
+    boxes.clear();
+    w = open();
+    w->companyname->setText(QStringLiteral("Before Quit"));
+    w->languagemenu->setCurrentIndex(1);
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(Languages::langcode, QStringLiteral("it"));
+    EXPECT_EQ(env.readFile(env.file(QStringLiteral("language"))), QByteArray("it\n"));
+    EXPECT_EQ(env.readFile(env.env.resources() + QStringLiteral("/en.lproj/texts.json")),
+              QByteArray("{\"Languages.lang_button_ok\": \"OK it\"}"));
+    EXPECT_EQ(ColourManager::companyname, QStringLiteral("Before Quit"));
+    EXPECT_EQ(PrefswindowIfExists(), nullptr);
+}
+
+TEST_F(Fixture, EscapeClosesThroughTheClosePath)
+{
+    class Prefswindow* w = open();
+    w->companyname->setText(QStringLiteral("typed"));
+    ColourManager::companyname = QStringLiteral("in memory");   // Escape reads nothing back
+    const int listsBefore = main.lists;
+    QTest::keyClick(w->companyname, Qt::Key_Escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(PrefswindowIfExists(), nullptr);
+    EXPECT_EQ(main.lists, listsBefore + 1);   // the main window's pop-ups refreshed
+    EXPECT_EQ(ColourManager::companyname, QStringLiteral("in memory"));
+
+    // Any other key is left to the window: Return presses OK.
+    w = open();
+    w->companyname->setText(QStringLiteral("Returned"));
+    QTest::keyClick(w->companyname, Qt::Key_Return);
+    EXPECT_EQ(ColourManager::companyname, QStringLiteral("Returned"));
+}
+
+TEST_F(Fixture, MenuItemAndDeferredOpeningShowOneWindow)
+{
+    App::_FilePreferences_Action();
+    class Prefswindow* first = PrefswindowIfExists();
+    ASSERT_TRUE(first && first->isVisible());
+    Windows::showPrefswindow();   // what the main window's activation calls for "Prefswindow"
+    EXPECT_EQ(PrefswindowIfExists(), first);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Windows::showPrefswindow();
+    EXPECT_NE(PrefswindowIfExists(), nullptr);
+    EXPECT_TRUE(PrefswindowIfExists()->isVisible());
+}
