@@ -131,7 +131,3 @@ void printwindow::closeEvent(QCloseEvent* event)
     SingleInstance<class printwindow>::release(this);
     QDialog::closeEvent(event);
 }
-
-void printwindow::printreport_Action()
-{
-}
