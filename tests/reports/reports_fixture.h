@@ -20,24 +20,12 @@ class QPrinter;
 
 namespace ReportsTest {
 
-// The main window as the reports see it: a widget at a place, with the result fields by name.
-class FakeMainWindow : public MainWindowServices {
+// The main window as the reports see it: a widget with the result fields by name.
+class FakeMainWindow : public ShellTest::FakeMainWindow {
 public:
     FakeMainWindow();
-    QWidget* widget() override { return &window; }
-    int clientWidth() const override { return window.width(); }
-    void setwidth() override {}
-    void updatelists() override {}
-    void updatemainwindow() override {}
-    void updatetolerances() override {}
-    void setPrintResultsEnabled(bool) override {}
-    void setMeasureButtonEnabled(bool) override {}
-    void refresh(bool) override {}
-
     // Sets the text of the result field name.
     void setResult(const char* name, const QString& text);
-
-    QWidget window;
 };
 
 // One piece of text or one line drawn on a RecordingDevice, in device coordinates.
