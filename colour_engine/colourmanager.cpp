@@ -81,6 +81,7 @@ void initialise()
     usecharttolerances = false;
     showsuggestions = true;
     finished = false;
+    reportprinted = false;
     i1iscalibrated = false;
 }
 

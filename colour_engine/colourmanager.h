@@ -102,6 +102,8 @@ inline bool useiso126477 = true;
 inline bool usecharttolerances = false;
 inline bool showsuggestions = true;
 inline bool finished = false;
+// A proof label has been printed for the current measurement.
+inline bool reportprinted = false;
 inline bool i1iscalibrated = false;
 
 // Puts every property back to its initial value (program start; tests).

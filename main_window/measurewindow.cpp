@@ -134,6 +134,7 @@ void measurewindow::Event_Open()
     QPointer<class measurewindow> self(this);
     App::windowtoopen.clear();
     ColourManager::currentrow = 1;
+    ColourManager::reportprinted = false;   // a new measurement has no label yet
     App::resetmeasurements();
     if (!self)
         return;

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
@@ -114,6 +116,14 @@ QString OpenFileDialog(const QString& caption, const QString& filter)
     if (openFileDialogHandler)
         return openFileDialogHandler(caption, filter);
     return QFileDialog::getOpenFileName(nullptr, caption, QString(), filter);
+}
+
+QPaintDevice* OpenPrinterDialog(QPrinter& printer)
+{
+    if (printDialogHandler)
+        return printDialogHandler(printer);
+    QPrintDialog dialog(&printer, nullptr);
+    return dialog.exec() == QDialog::Accepted ? &printer : nullptr;
 }
 
 bool RaiseOpenFileLimit(unsigned long limit)

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <functional>
 
+class QPaintDevice;
+class QPrinter;
+
 namespace Platform {
 
 // Message box flags: 0 = text with OK, 1 = OK and Cancel, 17 = OK/Cancel with the stop icon,
@@ -58,6 +61,12 @@ QString SaveFileDialog(const QString& caption, const QString& suggestedName, con
 inline std::function<QString(const QString&, const QString&, const QString&)> saveFileDialogHandler;
 QString OpenFileDialog(const QString& caption, const QString& filter);
 inline std::function<QString(const QString&, const QString&)> openFileDialogHandler;
+
+// The print dialog for printer, with no parent window: the device to draw the printed page on
+// (the printer itself), or nullptr when the user cancelled. Tests answer with a device of
+// their own.
+QPaintDevice* OpenPrinterDialog(QPrinter& printer);
+inline std::function<QPaintDevice*(QPrinter&)> printDialogHandler;
 
 // Raises the process's limit of open files; true on success.
 bool RaiseOpenFileLimit(unsigned long limit);

@@ -3,17 +3,35 @@
 // shared state put back to its initial value.
 #pragma once
 
+#include "app_shell/windows.h"
 #include "support/test_support.h"
 
 #include <QByteArray>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 namespace ShellTest {
 
 // Bytes of a small valid chart definition (one row of five patches) named displayName.
 QByteArray chartBytes(const QString& displayName);
+
+// The main window's operations as the shell calls them, on a plain widget.
+class FakeMainWindow : public MainWindowServices {
+public:
+    QWidget window;
+    int setwidthCalls = 0;
+    QWidget* widget() override { return &window; }
+    int clientWidth() const override { return window.width(); }
+    void setwidth() override { ++setwidthCalls; }
+    void updatelists() override {}
+    void updatemainwindow() override {}
+    void updatetolerances() override {}
+    void setPrintResultsEnabled(bool) override {}
+    void setMeasureButtonEnabled(bool) override {}
+    void refresh(bool) override {}
+};
 
 class ShellEnvironment {
 public:

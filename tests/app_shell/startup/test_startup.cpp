@@ -49,21 +49,7 @@ bool runUntil(const std::function<bool()>& done)
     return done();
 }
 
-// The main window's operations as the shell calls them.
-class FakeMainWindow : public MainWindowServices {
-public:
-    QWidget window;
-    int setwidthCalls = 0;
-    QWidget* widget() override { return &window; }
-    int clientWidth() const override { return window.width(); }
-    void setwidth() override { ++setwidthCalls; }
-    void updatelists() override {}
-    void updatemainwindow() override {}
-    void updatetolerances() override {}
-    void setPrintResultsEnabled(bool) override {}
-    void setMeasureButtonEnabled(bool) override {}
-    void refresh(bool) override {}
-};
+using ShellTest::FakeMainWindow;
 
 QByteArray prefsBytes(bool withEndMark)
 {

@@ -10,6 +10,7 @@
 #include "main_window/mainwindow.h"
 #include "main_window/measurewindow.h"
 #include "main_window/suggestions.h"
+#include "reports/printwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -165,6 +168,18 @@ void drive(ProgramRun& p, const Road& road)
             EXPECT_EQ(text.contains(QString::fromLatin1(line)), !passed) << line;
         p.snapshot(road.name + QStringLiteral("-07-suggestions"), s);
     }
+
+    // Reports && Labels opens the print window with this measurement; Return closes it.
+    ProgramRun::click(mw->printresults);
+    ASSERT_TRUE(p.waitFor([] { return printwindowIfExists() && printwindowIfExists()->isVisible(); }));
+    class printwindow* pw = printwindowIfExists();
+    EXPECT_EQ(pw->chartstandard->text(), CM::targetname);
+    EXPECT_EQ(pw->proofername->text(), CM::currentprinter);
+    EXPECT_EQ(pw->datetime->text(), CM::timeread);
+    EXPECT_EQ(pw->y(), mw->y());
+    p.snapshot(road.name + QStringLiteral("-08-print-window"), pw);
+    QTest::keyClick(pw->jobID, Qt::Key_Return);
+    ASSERT_TRUE(p.waitFor([] { return printwindowIfExists() == nullptr; }));
     EXPECT_TRUE(p.messages.isEmpty()) << p.messages.join(QLatin1Char('|')).toStdString();
 }
 

@@ -1,0 +1,200 @@
+// The proof label: a one-page certificate of the measured proof. Every position and text size
+// is fixed in label units of 1/72 inch and scaled by s = the printer's dots per inch / 72; the
+// label is drawn straight on the printer's page in its device units.
+#include "reports/printwindow.h"
+
+#include "app_shell/app.h"
+#include "app_shell/app_menu.h"
+#include "app_shell/app_preferences.h"
+#include "app_shell/pagesetup.h"
+#include "app_shell/windows.h"
+#include "colour_engine/colourmanager.h"
+#include "localisation/languages.h"
+#include "platform/platform.h"
+
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A device coordinate from label units: truncated toward zero.
+int32_t device(double v, double s)
+{
+    return static_cast<int32_t>(v * s);
+}
+
+// The text of one of the main window's result fields, empty when there is no main window.
+QString mainText(const char* name)
+{
+    MainWindowServices* services = Windows::existingMainwindow ? Windows::existingMainwindow() : nullptr;
+    const QWidget* mw = services ? services->widget() : nullptr;
+    const QLabel* label = mw ? mw->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+    return label ? label->text() : QString();
+}
+
+// Sets the painter's text size to size device dots (fractions kept): the font's point size is
+// chosen so that it comes out at that many dots on the painter's device.
+void setTextSize(QPainter& g, double size)
+{
+    QFont font = g.font();
+    const int dpi = g.device() ? g.device()->logicalDpiY() : 72;
+    font.setPointSizeF(size * 72.0 / (dpi > 0 ? dpi : 72));
+    g.setFont(font);
+}
+
+// The lines of a text: drawText at a baseline would ignore line ends, so they are split here.
+QStringList linesOf(const QString& text)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    return text.split(lineEnd);
+}
+
+// Draws text with its left end at device x and the baseline of its first line at device y;
+// each further line one line spacing lower.
+void drawString(QPainter& g, const QString& text, int32_t x, int32_t y)
+{
+    const QStringList lines = linesOf(text);
+    const double spacing = QFontMetricsF(g.font(), g.device()).lineSpacing();
+    for (int i = 0; i < lines.size(); ++i)
+        g.drawText(QPointF(x, y + i * spacing), lines.at(i));
+}
+
+// Width in device dots of the widest line of text in the painter's current font, measured
+// with the painter's own device, not the screen.
+int32_t stringWidth(const QPainter& g, const QString& text)
+{
+    const QFontMetricsF metrics(g.font(), g.device());
+    double widest = 0.0;
+    for (const QString& line : linesOf(text))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return static_cast<int32_t>(widest);
+}
+
+} // namespace
+
+void printwindow::printreport_Action()
+{
+    Preferences::ensurePageSetupObject();
+    if (!App::PS)
+        return;
+    if (App::pagesettings.size() < 20) {
+        if (!MenuHandlers::runPageSetupDialog(*App::PS))
+            return;
+        App::pagesettings = PageSetup::SetupString(*App::PS);
+    }
+    PageSetup::setSetupString(*App::PS, App::pagesettings);
+    // The printer's highest resolution, for the finest label it can print.
+    const QList<int> resolutions = App::PS->supportedResolutions();
+    if (!resolutions.isEmpty())
+        App::PS->setResolution(*std::max_element(resolutions.begin(), resolutions.end()));
+    printlabel();
+}
+
+void printwindow::printlabel()
+{
+    QPrinter& printer = *App::PS;
+    QPaintDevice* page = Platform::OpenPrinterDialog(printer);
+    if (!page)
+        return;
+    QPainter g;
+    // Nothing can be printed when the printer cannot be opened; then no label counts as printed.
+    if (!g.begin(page))
+        return;
+    ColourManager::reportprinted = true;
+    const double s = page->logicalDpiY() / 72.0;
+    // The signing line runs to the page's full width, past the printable area's right edge.
+    drawlabel(g, s, device(printer.pageLayout().fullRect(QPageLayout::Point).width(), s));
+    g.end();
+}
+
+void printwindow::textscaled(QPainter& g, const QString& text, int32_t x, int32_t y, double s)
+{
+    const int32_t cap = static_cast<int32_t>(8.0 * s);
+    const int32_t room = (g.device() ? g.device()->width() : 0) - x;
+    // The largest whole size from 2 up to the cap at which the text still fits the room; 2 when
+    // even that does not fit or the cap is below 2.
+    int32_t size = 2;
+    for (int32_t candidate = 3; candidate <= cap; ++candidate) {
+        setTextSize(g, candidate);
+        const int32_t w = stringWidth(g, text);
+        App::yield();
+        if (w > room)
+            break;
+        size = candidate;
+    }
+    setTextSize(g, size);
+    drawString(g, text, x, device(y, s));
+}
+
+void printwindow::drawlabel(QPainter& g, double s, int32_t pageWidth)
+{
+    using namespace ColourManager;
+    const bool iso = useiso126477 && chartisocompatible;
+    const auto text = [&](const QString& t, double x, double y) { drawString(g, t, device(x, s), device(y, s)); };
+    const auto getlang = [](const QString& t) { return Languages::getlang(t); };
+    const QString dE = QStringLiteral("\u2206E(");
+    const QString dH = QStringLiteral("\u2206H(");
+    const QString close = QStringLiteral(")");
+
+    const int32_t headerX = device(98, s);
+    textscaled(g, jobID->text(), headerX, 9, s);
+    textscaled(g, currentprinter, headerX, 18, s);
+    textscaled(g, targetname, headerX, 27, s);
+    textscaled(g, companyname, headerX, 36, s);
+
+    setTextSize(g, 8 * s);
+    text(datetime->text(), 98, 45);
+    setTextSize(g, 5 * s);
+    text(demethod.compare(QStringLiteral("de2000"), Qt::CaseInsensitive) == 0 ? QStringLiteral("\u2206E 2000")
+                                                                              : QStringLiteral("\u2206E76(ab)"),
+         0, 9);
+    setTextSize(g, 8 * s);
+    text(dE + mainText("CyanTolerance") + close, 32, 9);
+
+    const QString primaries[] = {Languages::lang_label_cyan(), Languages::lang_label_magenta(),
+                                 Languages::lang_label_yellow(), Languages::lang_label_black()};
+    const char* primaryDE[] = {"CyanDE", "MagentaDE", "YellowDE", "BlackDE"};
+    const char* primaryDH[] = {"CyanDH", "MagentaDH", "YellowDH", "BlackDH"};
+    const double primaryRows[] = {18, 27, 36, 45};
+    for (int i = 0; i < 4; ++i)
+        text(getlang(primaries[i]), 0, primaryRows[i]);
+    for (int i = 0; i < 4; ++i)
+        text(mainText(primaryDE[i]), 40, primaryRows[i]);
+
+    const QString totals[] = {Languages::lang_label_paper(), Languages::lang_label_average(),
+                              Languages::lang_label_max()};
+    const char* totalTolerance[] = {"PaperTolerance", "AverageTolerance", "MaximumTolerance"};
+    const char* totalDE[] = {"paperDE", "AverageDE", "MaximumDE"};
+    const double totalRows[] = {60, 69, 78};
+    for (int i = 0; i < 3; ++i)
+        text(getlang(totals[i]), 0, totalRows[i]);
+    for (int i = 0; i < 3; ++i)
+        text(dE + mainText(totalTolerance[i]) + close, 32, totalRows[i]);
+
+    if (iso) {
+        text(getlang(Languages::lang_label_grey()), 0, 87);
+        text(dH + mainText("greybalanceDHTol") + close, 32, 87);
+        text(mainText("greybalanceDH"), 70, 87);
+        for (int i = 0; i < 4; ++i)
+            text(mainText(primaryDH[i]), 71, primaryRows[i]);
+        text(dH + mainText("CyanDHTol") + close, 66, 9);
+    }
+    for (int i = 0; i < 3; ++i)
+        text(mainText(totalDE[i]), 70, totalRows[i]);
+
+    text(getlang(Languages::lang_label_signed()), 100, 79);
+    setTextSize(g, 6 * s);
+    text(getlang(Languages::lang_win_print_byzarnetsystemsltd_quorvanel()) + QString::number(App::MajorVersion())
+             + QStringLiteral(".") + QString::number(App::MinorVersion()) + QStringLiteral(".")
+             + QString::number(App::BugVersion()),
+         105, 91);
+    setTextSize(g, 26 * s);
+    text(getlang(mainText("PassFail")), 155, 69);
+    g.drawLine(device(98, s), device(83, s), pageWidth, device(83, s));
+}

@@ -1,0 +1,337 @@
+// The proof label: the page-setup gate, the items drawn at their places and sizes, text
+// fitting, line ends, and a label printed to a PDF file.
+#include "reports_fixture.h"
+
+#include "app_shell/app.h"
+#include "app_shell/pagesetup.h"
+#include "colour_engine/colourmanager.h"
+#include "localisation/languages.h"
+#include "reports/printwindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cmath>
+
+using namespace ReportsTest;
+
+namespace {
+
+struct Item {
+    QString text;
+    double x, y;    // label units
+    double size;    // label units; 0 for a fitted header text
+};
+
+class ProofLabel : public ReportsTestBase {
+protected:
+    void SetUp() override
+    {
+        ReportsTestBase::SetUp();
+        const std::pair<const char*, const char*> results[] = {
+            {"CyanTolerance", "2.50"}, {"CyanDE", "1.23"},        {"MagentaDE", "0.80"},
+            {"YellowDE", "-2.10"},     {"BlackDE", "0.40"},       {"PaperTolerance", "3.00"},
+            {"AverageTolerance", "4.00"}, {"MaximumTolerance", "6.00"}, {"paperDE", "1.10"},
+            {"AverageDE", "1.55"},     {"MaximumDE", "4.90"},     {"CyanDH", "0.51"},
+            {"MagentaDH", "0.52"},     {"YellowDH", "0.53"},      {"BlackDH", "0.54"},
+            {"greybalanceDH", "1.40"}, {"CyanDHTol", "2.00"},     {"greybalanceDHTol", "1.50"},
+            {"PassFail", "Pass"}};
+        for (const auto& [name, text] : results)
+            main->setResult(name, QString::fromUtf8(text));
+        ColourManager::jobname = QStringLiteral("Job 42");
+        ColourManager::currentprinter = QStringLiteral("Proofer X");
+        ColourManager::targetname = QStringLiteral("Chart Y");
+        ColourManager::companyname = QStringLiteral("Company Z");
+        ColourManager::timeread = QStringLiteral("3 March 2025");
+        ColourManager::useiso126477 = true;
+        ColourManager::chartisocompatible = true;
+        App::dateformat = 1;
+        window = printwindow();
+        ASSERT_NE(window, nullptr);
+    }
+
+    // The label drawn on a recording page of dpi dots per inch, width × height dots.
+    std::vector<DrawnText> draw(int dpi, int width = 2400, int height = 3300)
+    {
+        RecordingDevice page(dpi, width, height);
+        QPainter g(&page);
+        const double s = dpi / 72.0;
+        window->drawlabel(g, s, static_cast<int32_t>(595.0 * s));
+        g.end();
+        lines = page.engine().lines;
+        return page.engine().texts;
+    }
+
+    QString versionLine() const
+    {
+        return QStringLiteral("Quorvanel by Zarnet Systems Ltd v%1.%2.%3")
+            .arg(App::MajorVersion())
+            .arg(App::MinorVersion())
+            .arg(App::BugVersion());
+    }
+
+    // The label's items in drawing order, in ISO mode or not.
+    std::vector<Item> expectedItems(bool iso) const
+    {
+        const QString d = QStringLiteral("\u2206");
+        std::vector<Item> items = {
+            {QStringLiteral("Job 42"), 98, 9, 0},        {QStringLiteral("Proofer X"), 98, 18, 0},
+            {QStringLiteral("Chart Y"), 98, 27, 0},      {QStringLiteral("Company Z"), 98, 36, 0},
+            {QStringLiteral("3 March 2025"), 98, 45, 8}, {d + QStringLiteral("E76(ab)"), 0, 9, 5},
+            {d + QStringLiteral("E(2.50)"), 32, 9, 8},   {QStringLiteral("Cyan"), 0, 18, 8},
+            {QStringLiteral("Magenta"), 0, 27, 8},       {QStringLiteral("Yellow"), 0, 36, 8},
+            {QStringLiteral("Black"), 0, 45, 8},         {QStringLiteral("1.23"), 40, 18, 8},
+            {QStringLiteral("0.80"), 40, 27, 8},         {QStringLiteral("-2.10"), 40, 36, 8},
+            {QStringLiteral("0.40"), 40, 45, 8},         {QStringLiteral("Paper"), 0, 60, 8},
+            {QStringLiteral("Average"), 0, 69, 8},       {QStringLiteral("Max"), 0, 78, 8},
+            {d + QStringLiteral("E(3.00)"), 32, 60, 8},  {d + QStringLiteral("E(4.00)"), 32, 69, 8},
+            {d + QStringLiteral("E(6.00)"), 32, 78, 8},
+        };
+        if (iso) {
+            const std::vector<Item> isoItems = {
+                {QStringLiteral("Grey"), 0, 87, 8}, {d + QStringLiteral("H(1.50)"), 32, 87, 8},
+                {QStringLiteral("1.40"), 70, 87, 8}, {QStringLiteral("0.51"), 71, 18, 8},
+                {QStringLiteral("0.52"), 71, 27, 8}, {QStringLiteral("0.53"), 71, 36, 8},
+                {QStringLiteral("0.54"), 71, 45, 8}, {d + QStringLiteral("H(2.00)"), 66, 9, 8}};
+            items.insert(items.end(), isoItems.begin(), isoItems.end());
+        }
+        const std::vector<Item> tail = {
+            {QStringLiteral("1.10"), 70, 60, 8}, {QStringLiteral("1.55"), 70, 69, 8},
+            {QStringLiteral("4.90"), 70, 78, 8}, {QStringLiteral("Signed "), 100, 79, 8},
+            {versionLine(), 105, 91, 6},         {QStringLiteral("Pass"), 155, 69, 26}};
+        items.insert(items.end(), tail.begin(), tail.end());
+        return items;
+    }
+
+    // Checks the drawn texts against the items, at scale s; fitted texts at a whole size
+    // no larger than the cap.
+    void expectItems(const std::vector<DrawnText>& drawn, const std::vector<Item>& items, double s)
+    {
+        ASSERT_EQ(drawn.size(), items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Item& e = items[i];
+            const DrawnText& d = drawn[i];
+            SCOPED_TRACE(qPrintable(e.text));
+            EXPECT_EQ(d.text, e.text);
+            EXPECT_EQ(d.x, std::trunc(e.x * s));
+            EXPECT_EQ(d.y, std::trunc(e.y * s));
+            if (e.size > 0) {
+                EXPECT_NEAR(d.size, e.size * s, 1e-6);
+            } else {
+                EXPECT_NEAR(d.size, std::round(d.size), 1e-6);   // a whole size
+                EXPECT_NEAR(d.size, std::trunc(8 * s), 1e-6);    // short texts reach the cap
+            }
+        }
+    }
+
+    class printwindow* window = nullptr;
+    std::vector<DrawnLine> lines;
+};
+
+} // namespace
+
+TEST_F(ProofLabel, ItemsAtTheirPlacesAndSizesAt300And72Dpi)
+{
+    for (int dpi : {300, 72}) {
+        SCOPED_TRACE(dpi);
+        const double s = dpi / 72.0;
+        const std::vector<DrawnText> drawn = draw(dpi, dpi == 300 ? 2400 : 576);
+        expectItems(drawn, expectedItems(true), s);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].line, QLineF(std::trunc(98 * s), std::trunc(83 * s), std::trunc(595.0 * s),
+                                        std::trunc(83 * s)));
+    }
+    // The figures for 300 dpi as they come out.
+    const std::vector<DrawnText> drawn = draw(300);
+    EXPECT_EQ(drawn[0].x, 408);
+    EXPECT_EQ(drawn[0].y, 37);
+    EXPECT_EQ(drawn[0].size, 33);
+    EXPECT_NEAR(drawn[4].size, 33.333333, 1e-5);
+}
+
+TEST_F(ProofLabel, IsoOffDropsTheHueItemsOnly)
+{
+    for (auto [useiso, compatible] : {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
+        ColourManager::useiso126477 = useiso;
+        ColourManager::chartisocompatible = compatible;
+        expectItems(draw(300), expectedItems(false), 300 / 72.0);
+    }
+}
+
+TEST_F(ProofLabel, FormulaNameIgnoresLetterCase)
+{
+    const std::pair<const char*, QString> cases[] = {
+        {"de2000", QStringLiteral("\u2206E 2000")}, {"DE2000", QStringLiteral("\u2206E 2000")},
+        {"De2000", QStringLiteral("\u2206E 2000")}, {"deab", QStringLiteral("\u2206E76(ab)")},
+        {"de2000 ", QStringLiteral("\u2206E76(ab)")}, {"", QStringLiteral("\u2206E76(ab)")}};
+    for (const auto& [method, expected] : cases) {
+        ColourManager::demethod = QString::fromLatin1(method);
+        EXPECT_EQ(draw(72).at(5).text, expected) << method;
+    }
+}
+
+TEST_F(ProofLabel, HeaderTextsTakeTheLargestWholeSizeThatFits)
+{
+    // A name too wide for the cap, one that fits nowhere, and the cap under 2 (12 dpi).
+    const QString wide = QString(90, QLatin1Char('W'));
+    const QString huge = QString(3000, QLatin1Char('W'));
+    for (const auto& [dpi, job] : {std::pair{300, wide}, std::pair{300, huge}, std::pair{12, QStringLiteral("Job")}}) {
+        window->jobID->setText(job);
+        const int width = dpi == 300 ? 2400 : 96;
+        RecordingDevice page(dpi, width, 4 * width);
+        const std::vector<DrawnText> drawn = draw(dpi, width, 4 * width);
+        const DrawnText& d = drawn.at(0);
+        const double s = dpi / 72.0;
+        const int room = width - static_cast<int>(98 * s);
+        const int size = static_cast<int>(std::lround(d.size));
+        EXPECT_NEAR(d.size, size, 1e-6);
+        auto widthAt = [&](int n) {
+            QFont f = QApplication::font();
+            f.setPointSizeF(n * 72.0 / dpi);
+            return static_cast<int>(QFontMetricsF(f, &page).horizontalAdvance(job));
+        };
+        if (job == wide) {
+            EXPECT_GT(size, 2);
+            EXPECT_LT(size, static_cast<int>(8 * s));
+            EXPECT_LE(widthAt(size), room);
+            EXPECT_GT(widthAt(size + 1), room);
+        } else {
+            EXPECT_EQ(size, 2) << dpi;
+        }
+    }
+}
+
+TEST_F(ProofLabel, LineEndsInTheVerdictStartNewLines)
+{
+    main->setResult("PassFail", QStringLiteral("Fail\\nsee report"));
+    const std::vector<DrawnText> drawn = draw(300);
+    ASSERT_GE(drawn.size(), 2u);
+    const DrawnText& first = drawn[drawn.size() - 2];
+    const DrawnText& second = drawn.back();
+    EXPECT_EQ(first.text, QStringLiteral("Fail"));
+    EXPECT_EQ(second.text, QStringLiteral("see report"));
+    EXPECT_EQ(first.x, 645);
+    EXPECT_EQ(second.x, 645);
+    EXPECT_EQ(first.y, 287);
+    EXPECT_GT(second.y, first.y + 26 * 300 / 72.0);   // at least the text size further down
+}
+
+TEST_F(ProofLabel, UnicodeNamesAreDrawnAsTyped)
+{
+    window->jobID->setText(QStringLiteral("校样 Ærø – №5"));
+    ColourManager::companyname = QStringLiteral("Drückerei Süd 印刷");
+    const std::vector<DrawnText> drawn = draw(300);
+    EXPECT_EQ(drawn.at(0).text, QStringLiteral("校样 Ærø – №5"));
+    EXPECT_EQ(drawn.at(3).text, QStringLiteral("Drückerei Süd 印刷"));
+}
+
+TEST_F(ProofLabel, PageSetupGate)
+{
+    RecordingDevice page(300, 2400, 3300);
+    const QString stored = PageSetup::SetupString(*App::PS);
+    ASSERT_GE(stored.size(), 20);
+    const struct {
+        QString pagesettings;
+        bool pageSetupAnswer;
+        bool printConfirmed;
+        int pageSetupDialogs, printDialogs;
+        bool printed;
+        bool storedAfterwards;   // App::pagesettings holds the dialog's setup afterwards
+    } cases[] = {
+        {QString(19, QLatin1Char('x')), true, true, 1, 1, true, true},
+        {QString(), true, true, 1, 1, true, true},
+        {QString(19, QLatin1Char('x')), false, true, 1, 0, false, false},   // page setup cancelled
+        {QString(20, QLatin1Char('x')), true, true, 0, 1, true, false},
+        {stored, true, false, 0, 1, false, true},                            // print dialog cancelled
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.pagesettings));
+        pageSetupDialogs = printDialogs = 0;
+        page.engine().texts.clear();
+        ColourManager::reportprinted = false;
+        App::pagesettings = c.pagesettings;
+        pageSetupAnswer = c.pageSetupAnswer;
+        printTarget = c.printConfirmed ? &page : nullptr;
+        window->printreport->click();
+        EXPECT_EQ(pageSetupDialogs, c.pageSetupDialogs);
+        EXPECT_EQ(printDialogs, c.printDialogs);
+        EXPECT_EQ(ColourManager::reportprinted, c.printed);
+        EXPECT_EQ(!page.engine().texts.empty(), c.printed);
+        EXPECT_EQ(App::pagesettings, c.storedAfterwards ? stored : c.pagesettings);
+        EXPECT_EQ(printwindowIfExists(), window);   // the window stays open
+    }
+}
+
+TEST_F(ProofLabel, PrinterThatCannotStartCountsNothingAsPrinted)
+{
+    RecordingDevice page(300, 2400, 3300);
+    page.engine().beginSucceeds = false;
+    printTarget = &page;
+    App::pagesettings = PageSetup::SetupString(*App::PS);
+    window->printreport_Action();
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_FALSE(ColourManager::reportprinted);
+}
+
+namespace {
+
+// The text pdftotext finds in a PDF file; empty when the tool is missing.
+QString pdfText(const QString& pdf)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_F(ProofLabel, PrintedToPdfInEnglishAndChinese)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    const QString keep = qEnvironmentVariable("QV_KEEP_LABEL_PDF");   // a folder to look at them in
+    for (const char* language : {"en", "zh_CN"}) {
+        SCOPED_TRACE(language);
+        if (QString::fromLatin1(language) == QStringLiteral("zh_CN")) {
+            const QString texts = qEnvironmentVariable("QV_SOURCE_DIR")
+                                  + QStringLiteral("/resources/package/Languages/zh_CN.lproj/texts.json");
+            ASSERT_TRUE(Languages::loadTextsFile(texts));
+            main->setResult("PassFail", Languages::getlang(Languages::lang_label_pass()));
+        }
+        const QString pdf = dir.filePath(QStringLiteral("label-%1.pdf").arg(QString::fromLatin1(language)));
+        App::PS->setOutputFileName(pdf);
+        App::pagesettings = PageSetup::SetupString(*App::PS);
+        printTarget = App::PS.get();
+        window->jobID->setText(QStringLiteral("Job 42 校样"));
+        window->printreport_Action();
+        EXPECT_TRUE(ColourManager::reportprinted);
+        const QString text = pdfText(pdf);
+        const QString signedText = Languages::getlang(Languages::lang_label_signed()).trimmed();
+        const QString verdict = Languages::getlang(Languages::lang_label_pass());
+        const QString version = Languages::getlang(Languages::lang_win_print_byzarnetsystemsltd_quorvanel())
+                                + QStringLiteral("%1.%2.%3")
+                                      .arg(App::MajorVersion())
+                                      .arg(App::MinorVersion())
+                                      .arg(App::BugVersion());
+        EXPECT_TRUE(text.contains(verdict)) << qPrintable(text);
+        EXPECT_TRUE(text.contains(signedText)) << qPrintable(text);
+        EXPECT_TRUE(text.simplified().contains(version.simplified())) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("Job 42 校样"))) << qPrintable(text);
+        if (!keep.isEmpty())
+            QFile::copy(pdf, keep + QStringLiteral("/") + QFileInfo(pdf).fileName());
+    }
+    Languages::clearTexts();
+}
