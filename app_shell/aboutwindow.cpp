@@ -1,6 +1,7 @@
 #include "app_shell/aboutwindow.h"
 
 #include "app_shell/app.h"
+#include "app_shell/singleinstance.h"
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
@@ -13,12 +14,6 @@
 #include <QPushButton>
 
 namespace {
-
-QPointer<class aboutwindow>& instance()
-{
-    static QPointer<class aboutwindow> w;
-    return w;
-}
 
 // The canvas that shows the about picture and reports mouse presses to its window.
 class AboutCanvas : public QWidget {
@@ -145,8 +140,5 @@ void aboutwindow::PushButton1_Action()
 
 class aboutwindow* aboutwindow()
 {
-    QPointer<class aboutwindow>& w = instance();
-    if (!w)
-        w = new class aboutwindow();
-    return w;
+    return SingleInstance<class aboutwindow>::obtain([] { return new class aboutwindow(); });
 }

@@ -4,6 +4,7 @@
 #include "app_shell/app.h"
 #include "app_shell/app_preferences.h"
 #include "app_shell/pagesetup.h"
+#include "app_shell/singleinstance.h"
 #include "app_shell/windows.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
@@ -79,12 +80,6 @@ void addItems(class Menu* bar, const char* menuName, std::initializer_list<ItemS
     }
 }
 
-QPointer<class Menu>& instance()
-{
-    static QPointer<class Menu> m;
-    return m;
-}
-
 } // namespace
 
 Menu::Menu()
@@ -157,10 +152,7 @@ QAction* Menu::itemNamed(const QString& name) const
 
 class Menu* Menu()
 {
-    QPointer<class Menu>& m = instance();
-    if (!m)
-        m = new class Menu();
-    return m;
+    return SingleInstance<class Menu>::obtain([] { return new class Menu(); });
 }
 
 namespace MenuHandlers {

@@ -1,6 +1,7 @@
 #include "app_shell/upgradewindow.h"
 
 #include "app_shell/app.h"
+#include "app_shell/singleinstance.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
 
@@ -14,12 +15,6 @@
 #include <QResizeEvent>
 
 namespace {
-
-QPointer<class upgradewindow>& instance()
-{
-    static QPointer<class upgradewindow> w;
-    return w;
-}
 
 // The release notes shipped in the package are a few kilobytes; a larger file is not read.
 constexpr qint64 maxReadmeBytes = 1024 * 1024;
@@ -127,15 +122,10 @@ void upgradewindow::resizeEvent(QResizeEvent* event)
 
 class upgradewindow* upgradewindow()
 {
-    QPointer<class upgradewindow>& w = instance();
-    if (!w) {
-        w = new class upgradewindow();
-        w->show();
-    }
-    return w;
+    return SingleInstance<class upgradewindow>::obtain([] { return new class upgradewindow(); }, nullptr, true);
 }
 
 class upgradewindow* upgradewindowIfAny()
 {
-    return instance();
+    return SingleInstance<class upgradewindow>::existing();
 }

@@ -14,6 +14,8 @@ class MainWindowServices {
 public:
     virtual ~MainWindowServices() = default;
     virtual QWidget* widget() = 0;
+    // Width of the window's content area, without its frame.
+    virtual int clientWidth() const = 0;
     virtual void setwidth() = 0;
     virtual void updatelists() = 0;
     virtual void updatemainwindow() = 0;
@@ -31,6 +33,8 @@ namespace Windows {
 
 // The single main window, created on first use.
 inline std::function<MainWindowServices*()> mainwindow;
+// The main window when it exists, without creating it; nullptr otherwise.
+inline std::function<MainWindowServices*()> existingMainwindow;
 
 // The suggestions window: whether it is visible, and hiding it (it stays in existence).
 inline std::function<bool()> suggestionsVisible;
@@ -51,6 +55,7 @@ inline std::function<void()> showMeasurewindow;
 inline std::function<void()> showPrintwindow;
 inline std::function<void()> showPrefswindow;
 inline std::function<void()> showSetdefaultswindow;
+inline std::function<void()> showAddstandardwindow;
 
 // Convenience: the main window when one is installed, else nullptr.
 inline MainWindowServices* mainwindowIfAny()

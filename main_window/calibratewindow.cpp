@@ -1,11 +1,12 @@
 #include "main_window/calibratewindow.h"
 
 #include "app_shell/app.h"
+#include "app_shell/dialogkit.h"
+#include "app_shell/singleinstance.h"
 #include "colour_engine/calibratethread.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
-#include "main_window/dialogkit.h"
 #include "main_window/mainwindow.h"
 #include "platform/platform.h"
 
@@ -23,12 +24,6 @@
 #include <vector>
 
 namespace {
-
-QPointer<class calibratewindow>& instancePointer()
-{
-    static QPointer<class calibratewindow> p;
-    return p;
-}
 
 // Every calibration worker started by the dialog. A worker deletes itself once it has
 // ended; the list only lets the program wait for the ones still running when it ends.
@@ -113,20 +108,13 @@ void ProgressWheel::hideEvent(QHideEvent* event)
 
 class calibratewindow* calibratewindow::existingInstance()
 {
-    return instancePointer().data();
+    return SingleInstance<class calibratewindow>::existing();
 }
 
 class calibratewindow* calibratewindow::instance()
 {
-    QPointer<class calibratewindow>& p = instancePointer();
-    if (p)
-        return p.data();
-    auto* w = new class calibratewindow();
-    p = w;
-    w->Event_Open();
-    if (p)
-        p->show();
-    return p.data();
+    return SingleInstance<class calibratewindow>::obtain(
+        [] { return new class calibratewindow(); }, [](class calibratewindow* w) { w->Event_Open(); }, true);
 }
 
 class calibratewindow* calibratewindow()
@@ -192,8 +180,8 @@ calibratewindow::calibratewindow() : QDialog(mainwindowIfExists())
 calibratewindow::~calibratewindow()
 {
     // Destroyed without closing (the program is ending): the dialog is no longer open.
-    if (instancePointer().data() == this) {
-        instancePointer() = nullptr;
+    if (SingleInstance<class calibratewindow>::existing() == this) {
+        SingleInstance<class calibratewindow>::release(this);
         Event_Close();
     }
 }
@@ -326,8 +314,7 @@ void calibratewindow::closeEvent(QCloseEvent* event)
     }
     event->accept();
     Event_Close();
-    if (instancePointer().data() == this)
-        instancePointer() = nullptr;
+    SingleInstance<class calibratewindow>::release(this);
 }
 
 void calibratewindow::waitForWorkers()

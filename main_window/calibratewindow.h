@@ -3,7 +3,7 @@
 // enables measuring. One instance at a time; closing it discards the instance.
 #pragma once
 
-#include "main_window/uikit.h"
+#include "app_shell/uikit.h"
 
 #include <QDialog>
 

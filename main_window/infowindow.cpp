@@ -2,6 +2,7 @@
 
 #include "app_shell/app.h"
 #include "app_shell/numberformat.h"
+#include "app_shell/singleinstance.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "main_window/mainwindow.h"
@@ -14,32 +15,19 @@
 
 namespace {
 
-QPointer<class infowindow>& instancePointer()
-{
-    static QPointer<class infowindow> p;
-    return p;
-}
-
 const QString signedMask = QStringLiteral("-0.00");
 
 } // namespace
 
 class infowindow* infowindow::existingInstance()
 {
-    return instancePointer().data();
+    return SingleInstance<class infowindow>::existing();
 }
 
 class infowindow* infowindow::instance()
 {
-    QPointer<class infowindow>& p = instancePointer();
-    if (p)
-        return p.data();
-    auto* w = new class infowindow();
-    p = w;
-    w->Event_Open();
-    if (p)
-        p->show();
-    return p.data();
+    return SingleInstance<class infowindow>::obtain(
+        [] { return new class infowindow(); }, [](class infowindow* w) { w->Event_Open(); }, true);
 }
 
 class infowindow* infowindow()
@@ -137,8 +125,7 @@ void infowindow::closeEvent(QCloseEvent* event)
     Event_CancelClose();
     event->accept();
     // The instance is gone from now on; the next use of the getter builds a new one.
-    if (instancePointer().data() == this)
-        instancePointer() = nullptr;
+    SingleInstance<class infowindow>::release(this);
 }
 
 void infowindow::fill(int i)

@@ -2,7 +2,7 @@
 // the mouse on the main window's patch chart. One instance at a time, created on first use.
 #pragma once
 
-#include "main_window/uikit.h"
+#include "app_shell/uikit.h"
 
 #include <QColor>
 #include <QWidget>

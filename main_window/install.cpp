@@ -10,6 +10,7 @@
 void installMainWindowSubsystem()
 {
     Windows::mainwindow = []() -> MainWindowServices* { return mainwindow(); };
+    Windows::existingMainwindow = []() -> MainWindowServices* { return mainwindowIfExists(); };
 
     // Every use goes through the window's getter, which creates the window when none exists.
     Windows::suggestionsVisible = [] { return suggestions()->isVisible(); };

@@ -1,6 +1,7 @@
 #include "main_window/mainwindow.h"
 
 #include "app_shell/app.h"
+#include "app_shell/singleinstance.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "main_window/infowindow.h"
@@ -26,12 +27,6 @@ using UiKit::AnchorTop;
 
 namespace {
 
-QPointer<class mainwindow>& instancePointer()
-{
-    static QPointer<class mainwindow> p;
-    return p;
-}
-
 constexpr int LT = AnchorLeft | AnchorTop;
 constexpr int TR = AnchorTop | AnchorRight;
 constexpr int RB = AnchorRight | AnchorBottom;
@@ -50,16 +45,12 @@ QFont groupCaptionFont(int size = 0)
 
 class mainwindow* mainwindow::existingInstance()
 {
-    return instancePointer().data();
+    return SingleInstance<class mainwindow>::existing();
 }
 
 class mainwindow* mainwindow::instance()
 {
-    QPointer<class mainwindow>& p = instancePointer();
-    if (p)
-        return p.data();
-    p = new class mainwindow();
-    return p.data();
+    return SingleInstance<class mainwindow>::obtain([] { return new class mainwindow(); });
 }
 
 class mainwindow* mainwindow()

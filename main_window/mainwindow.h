@@ -3,8 +3,8 @@
 // everything reaches it through the getter mainwindow().
 #pragma once
 
+#include "app_shell/uikit.h"
 #include "app_shell/windows.h"
-#include "main_window/uikit.h"
 
 #include <QMainWindow>
 
@@ -102,7 +102,7 @@ public:
     // The client area: the controls' coordinates are relative to it, and its size is what
     // the window's width and height mean (the menu bar, where one is shown, lies above it).
     QWidget* client() const { return client_; }
-    int clientWidth() const;
+    int clientWidth() const override;
     int clientHeight() const;
 
     // Event handlers and operations.

@@ -1,11 +1,12 @@
 #include "main_window/measurewindow.h"
 
 #include "app_shell/app.h"
+#include "app_shell/dialogkit.h"
+#include "app_shell/singleinstance.h"
 #include "colour_engine/calibratethread.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
-#include "main_window/dialogkit.h"
 #include "main_window/mainwindow.h"
 #include "platform/platform.h"
 
@@ -20,12 +21,6 @@
 #include <utility>
 
 namespace {
-
-QPointer<class measurewindow>& instancePointer()
-{
-    static QPointer<class measurewindow> p;
-    return p;
-}
 
 // Sets a flag for the life of a scope and puts the old value back, also on an exception.
 class FlagScope {
@@ -46,20 +41,13 @@ const QString lineEnd = QStringLiteral("\n");
 
 class measurewindow* measurewindow::existingInstance()
 {
-    return instancePointer().data();
+    return SingleInstance<class measurewindow>::existing();
 }
 
 class measurewindow* measurewindow::instance()
 {
-    QPointer<class measurewindow>& p = instancePointer();
-    if (p)
-        return p.data();
-    auto* w = new class measurewindow();
-    p = w;
-    w->Event_Open();
-    if (p)
-        p->show();
-    return p.data();
+    return SingleInstance<class measurewindow>::obtain(
+        [] { return new class measurewindow(); }, [](class measurewindow* w) { w->Event_Open(); }, true);
 }
 
 class measurewindow* measurewindow()
@@ -130,8 +118,7 @@ measurewindow::measurewindow() : QDialog(mainwindowIfExists())
 
 measurewindow::~measurewindow()
 {
-    if (instancePointer().data() == this)
-        instancePointer() = nullptr;
+    SingleInstance<class measurewindow>::release(this);
 }
 
 void measurewindow::measurecanvas_Open()
@@ -398,6 +385,5 @@ void measurewindow::closeEvent(QCloseEvent* e)
 {
     e->accept();
     detector->stop();
-    if (instancePointer().data() == this)
-        instancePointer() = nullptr;
+    SingleInstance<class measurewindow>::release(this);
 }

@@ -3,7 +3,7 @@
 // instance at a time; closing it discards the instance and ends its button polling.
 #pragma once
 
-#include "main_window/uikit.h"
+#include "app_shell/uikit.h"
 
 #include <QDialog>
 

@@ -1,11 +1,12 @@
 #include "main_window/newmeasurementwindow.h"
 
 #include "app_shell/app.h"
+#include "app_shell/dialogkit.h"
+#include "app_shell/singleinstance.h"
+#include "app_shell/uikit.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
-#include "main_window/dialogkit.h"
 #include "main_window/mainwindow.h"
-#include "main_window/uikit.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -13,30 +14,16 @@
 #include <QPointer>
 #include <QPushButton>
 
-namespace {
-
-QPointer<class newmeasurementwindow>& instancePointer()
-{
-    static QPointer<class newmeasurementwindow> p;
-    return p;
-}
-
-} // namespace
 
 class newmeasurementwindow* newmeasurementwindow::existingInstance()
 {
-    return instancePointer().data();
+    return SingleInstance<class newmeasurementwindow>::existing();
 }
 
 class newmeasurementwindow* newmeasurementwindow::instance()
 {
-    QPointer<class newmeasurementwindow>& p = instancePointer();
-    if (p)
-        return p.data();
-    auto* w = new class newmeasurementwindow();
-    p = w;
-    w->Event_Open();
-    return p.data();
+    return SingleInstance<class newmeasurementwindow>::obtain(
+        [] { return new class newmeasurementwindow(); }, [](class newmeasurementwindow* w) { w->Event_Open(); });
 }
 
 class newmeasurementwindow* newmeasurementwindow()
@@ -100,8 +87,7 @@ newmeasurementwindow::newmeasurementwindow() : QDialog(mainwindowIfExists())
 
 newmeasurementwindow::~newmeasurementwindow()
 {
-    if (instancePointer().data() == this)
-        instancePointer() = nullptr;
+    SingleInstance<class newmeasurementwindow>::release(this);
 }
 
 void newmeasurementwindow::Event_Open()
@@ -137,6 +123,5 @@ void newmeasurementwindow::reject()
 void newmeasurementwindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (instancePointer().data() == this)
-        instancePointer() = nullptr;
+    SingleInstance<class newmeasurementwindow>::release(this);
 }

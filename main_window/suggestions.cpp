@@ -1,41 +1,25 @@
 #include "main_window/suggestions.h"
 
 #include "app_shell/app.h"
+#include "app_shell/singleinstance.h"
+#include "app_shell/uikit.h"
 #include "localisation/languages.h"
 #include "main_window/mainwindow.h"
-#include "main_window/uikit.h"
 #include "platform/platform.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
 
-namespace {
-
-QPointer<class suggestions>& instancePointer()
-{
-    static QPointer<class suggestions> p;
-    return p;
-}
-
-} // namespace
-
 class suggestions* suggestions::existingInstance()
 {
-    return instancePointer().data();
+    return SingleInstance<class suggestions>::existing();
 }
 
 class suggestions* suggestions::instance()
 {
-    QPointer<class suggestions>& p = instancePointer();
-    if (p)
-        return p.data();
-    auto* w = new class suggestions();
-    p = w;
-    w->Event_Open();
-    if (p)
-        p->show();
-    return p.data();
+    return SingleInstance<class suggestions>::obtain(
+        [] { return new class suggestions(); }, [](class suggestions* w) { w->Event_Open(); }, true);
 }
 
 class suggestions* suggestions()
@@ -101,8 +85,7 @@ void suggestions::closeEvent(QCloseEvent* event)
     Event_Close();
     event->accept();
     // The instance is gone from now on; the next use of the getter builds a new one.
-    if (instancePointer().data() == this)
-        instancePointer() = nullptr;
+    SingleInstance<class suggestions>::release(this);
 }
 
 void suggestions::leaveEvent(QEvent* event)

@@ -1,6 +1,7 @@
 #include "setup_windows/setdefaultswindow.h"
 
 #include "app_shell/app.h"
+#include "app_shell/singleinstance.h"
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
@@ -17,12 +18,6 @@
 #include <QPushButton>
 
 namespace {
-
-QPointer<class setdefaultswindow>& instance()
-{
-    static QPointer<class setdefaultswindow> w;
-    return w;
-}
 
 QLabel* label(QWidget* parent, QRect geometry, const QString& text, Qt::Alignment align = Qt::AlignLeft)
 {
@@ -207,8 +202,5 @@ void setdefaultswindow::closeEvent(QCloseEvent* event)
 
 class setdefaultswindow* setdefaultswindow()
 {
-    QPointer<class setdefaultswindow>& w = instance();
-    if (!w)
-        w = new class setdefaultswindow();
-    return w;
+    return SingleInstance<class setdefaultswindow>::obtain([] { return new class setdefaultswindow(); });
 }

@@ -55,6 +55,7 @@ public:
     QWidget window;
     int setwidthCalls = 0;
     QWidget* widget() override { return &window; }
+    int clientWidth() const override { return window.width(); }
     void setwidth() override { ++setwidthCalls; }
     void updatelists() override {}
     void updatemainwindow() override {}

@@ -98,6 +98,7 @@ public:
     bool printEnabled = true;
     int erasingRefreshes = 0;
     QWidget* widget() override { return nullptr; }
+    int clientWidth() const override { return 0; }
     void setwidth() override {}
     void updatelists() override {}
     void updatemainwindow() override {}

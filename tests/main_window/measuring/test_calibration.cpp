@@ -2,9 +2,9 @@
 // calibration that does not answer in time, and what the dialog refuses while it waits.
 #include "measuring_fixture.h"
 
+#include "app_shell/dialogkit.h"
 #include "colour_engine/calibratethread.h"
 #include "colour_engine/i1cmodul.h"
-#include "main_window/dialogkit.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -3,8 +3,8 @@
 // nested, late and out-of-table reads.
 #include "measuring_fixture.h"
 
+#include "app_shell/dialogkit.h"
 #include "colour_engine/i1cmodul.h"
-#include "main_window/dialogkit.h"
 
 #include <QKeyEvent>
 #include <functional>

@@ -1,4 +1,4 @@
-// Small helpers shared by the windows of this folder: the system fonts, text colours,
+// Small helpers shared by every window of the program: the system fonts, text colours,
 // static texts and canvases placed at fixed pixel positions, and edge anchors.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "main_window/uikit.h"
+#include "app_shell/uikit.h"
 
 #include "platform/platform.h"
 

@@ -1,6 +1,8 @@
-#include "main_window/dialogkit.h"
+#include "app_shell/dialogkit.h"
 
-#include "main_window/mainwindow.h"
+#include "app_shell/windows.h"
+
+#include <QWidget>
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -10,10 +12,11 @@ namespace DialogKit {
 
 void placeOverMainWindow(QWidget* dialog)
 {
-    const class mainwindow* mw = mainwindowIfExists();
+    MainWindowServices* services = Windows::existingMainwindow ? Windows::existingMainwindow() : nullptr;
+    const QWidget* mw = services ? services->widget() : nullptr;
     if (!mw || !dialog)
         return;
-    const double left = mw->x() + (mw->clientWidth() - dialog->width()) / 2.0;
+    const double left = mw->x() + (services->clientWidth() - dialog->width()) / 2.0;
     dialog->move(static_cast<int>(left), mw->y());
 }
 

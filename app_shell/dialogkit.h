@@ -1,5 +1,5 @@
-// Helpers shared by the modal dialogs of the measuring road: placement over the main window,
-// the text of a typed key, and the time-of-reading text.
+// Helpers shared by the program's dialogs: placement over the main window, the text of a
+// typed key, and the time-of-reading text.
 #pragma once
 
 #include <QString>
