@@ -89,7 +89,11 @@ bool choosefonts(const DynaPDFMBS_zarnet& doc)
         Languages::pdffont = firstHeld(chineseCandidates(), doc.fontsavailable);
     else
         Languages::pdffont = Languages::pdffontlatin;
-    return !Languages::pdffont.isEmpty();
+    // A Latin font kept from an earlier report is used only while it is still installed:
+    // a report drawn without its fonts would lose its texts and still count as written.
+    const bool latinHeld = std::find(doc.fontsavailable.begin(), doc.fontsavailable.end(),
+                                     Languages::pdffontlatin) != doc.fontsavailable.end();
+    return !Languages::pdffont.isEmpty() && latinHeld;
 }
 
 bool makepdf(const QString& jobText)

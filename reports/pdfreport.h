@@ -32,7 +32,7 @@ QString reportFileName(const QString& chosen);
 const QStringList& latinCandidates();
 const QStringList& chineseCandidates();
 // Chooses Languages::pdffontlatin and Languages::pdffont from doc.fontsavailable; false
-// when no report font was found (pdffont empty).
+// when no report font was found (pdffont empty) or the Latin font is not installed.
 bool choosefonts(const DynaPDFMBS_zarnet& doc);
 
 // One page, numbered from 1.
