@@ -284,8 +284,9 @@ TEST_F(ReportTest, FontChoiceFromAStubbedFontList)
             EXPECT_EQ(file, target);
             EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
         } else {
-            if (!*c.latinBefore)
+            if (!*c.latinBefore) {
                 EXPECT_TRUE(Languages::pdffont.isEmpty());
+            }
             EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot find Font whilst generating PDF")});
             EXPECT_FALSE(QFile::exists(target)) << "no file is created";
             EXPECT_TRUE(opened.isEmpty());
