@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins liblcms2-dev
           libfontconfig-dev libfreetype-dev libgtest-dev libgmock-dev libgs-common
-          fonts-liberation2 fonts-wqy-microhei xvfb xauth)
+          fonts-liberation2 fonts-wqy-microhei xvfb xauth poppler-utils)
 
 install_missing() {
   local missing=()

@@ -213,12 +213,11 @@ void commit(const ChartData& chart, const QString& filename)
         t.b.at(i) = p.b;
         t.name.at(i) = p.name;
     }
-    if (chart.blueindex)
-        blueindex = *chart.blueindex;
-    if (chart.redindex)
-        redindex = *chart.redindex;
-    if (chart.greenindex)
-        greenindex = *chart.greenindex;
+    // A chart without one of these patches marks it absent rather than keeping the index of
+    // the chart read before.
+    blueindex = chart.blueindex.value_or(absentIndex);
+    redindex = chart.redindex.value_or(absentIndex);
+    greenindex = chart.greenindex.value_or(absentIndex);
 
     chartisocompatible = chart.isoCompatible;
     if (chart.isoCompatible) {

@@ -27,6 +27,8 @@ inline int32_t cyanindex = 0;
 inline int32_t magentaindex = 0;
 inline int32_t yellowindex = 0;
 inline int32_t blackindex = 0;
+// The red, green and blue patches: absentIndex when the loaded chart has no such patch.
+inline constexpr int32_t absentIndex = -1;
 inline int32_t redindex = 0;
 inline int32_t greenindex = 0;
 inline int32_t blueindex = 0;

@@ -18,6 +18,8 @@ public:
     void writePString(const QString& text);
     // Raw bytes with a length byte (at most 255 of them are written).
     void writePStringBytes(const QByteArray& bytes);
+    // Raw bytes, no length field (a whole file's content).
+    void writeBytes(const QByteArray& bytes) { data_.append(bytes); }
 
     const QByteArray& bytes() const { return data_; }
     // Writes the bytes to path through a temporary file renamed into place, so that the

@@ -4,6 +4,7 @@
 #include "app_shell/app.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
+#include "platform/platform.h"
 #include "reports/printwindow.h"
 
 #include <QApplication>
@@ -172,8 +173,16 @@ TEST_F(PrintWindow, SavePdfReportsLeavesTheWindowOpen)
 {
     class printwindow* w = open();
     ASSERT_NE(w, nullptr);
+    // The report asks where to save; the user cancels.
+    int asked = 0;
+    Platform::saveFileDialogHandler = [&asked](const QString&, const QString&, const QString&) {
+        ++asked;
+        return QString();
+    };
     w->savepdf->click();
+    Platform::saveFileDialogHandler = nullptr;
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(printwindowIfExists(), w);
     EXPECT_TRUE(w->isVisible());
 }

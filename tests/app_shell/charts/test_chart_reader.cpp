@@ -191,16 +191,16 @@ TEST_F(ChartReaderTest, MissingGreyBlockOrEndMarkIsTolerated)
     }
 }
 
-TEST_F(ChartReaderTest, SecondaryColoursTakeTheLastMatchAndKeepTheOldIndexOtherwise)
+TEST_F(ChartReaderTest, SecondaryColoursTakeTheLastMatchAndAreAbsentOtherwise)
 {
     Chart c;
     c.patches = {{100, 100, 0, 0, 30, 20, -50}, {0, 100, 100, 0, 47, 68, 48}, {100, 100, 0, 0, 30, 20, -50},
                  {0, 0, 0, 100, 16, 0, 0},      {0, 0, 0, 0, 95, 0, -2},      {50, 0, 0, 0, 70, -20, -30}};
-    ColourManager::greenindex = 17;
+    ColourManager::greenindex = 17; // left by the chart read before
     ASSERT_TRUE(load(c));
     EXPECT_EQ(ColourManager::blueindex, 2);
     EXPECT_EQ(ColourManager::redindex, 1);
-    EXPECT_EQ(ColourManager::greenindex, 17);
+    EXPECT_EQ(ColourManager::greenindex, ColourManager::absentIndex);
 }
 
 TEST_F(ChartReaderTest, RefusedFilesLeaveTheSharedStateExactlyAsItWas)

@@ -1,0 +1,451 @@
+#include "platform/pdf_kit/dynapdfmbs.h"
+
+#include "platform/binarystream.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextOption>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace {
+
+// Error numbers passed with Event_Error.
+constexpr int32_t ErrFile = 1;
+constexpr int32_t ErrFont = 2;
+constexpr int32_t ErrImage = 3;
+constexpr int32_t ErrState = 4;
+
+struct FaceNames {
+    QString family;
+    QString style;
+    bool ok = false;
+};
+
+// The family and style names a font file gives its face.
+FaceNames faceNames(const QString& path, int32_t faceIndex)
+{
+    FaceNames out;
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return out;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, QFile::encodeName(path).constData(), faceIndex, &face) == 0) {
+        if (face->family_name) {
+            out.family = QString::fromUtf8(face->family_name);
+            out.style = face->style_name ? QString::fromUtf8(face->style_name) : QString();
+            out.ok = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return out;
+}
+
+// Registers a font file with Qt once per process; the application-font id, -1 on failure.
+int applicationFontId(const QString& path)
+{
+    static QHash<QString, int> ids;
+    const auto it = ids.constFind(path);
+    if (it != ids.constEnd())
+        return *it;
+    const int id = QFontDatabase::addApplicationFont(path);
+    ids.insert(path, id);
+    return id;
+}
+
+bool defaultSave(const QString& path, const QByteArray& bytes, QString* error)
+{
+    BinaryWriter w;
+    w.writeBytes(bytes);
+    return w.saveTo(path, error);
+}
+
+} // namespace
+
+DynapdfMBS::DynapdfMBS() = default;
+
+DynapdfMBS::~DynapdfMBS()
+{
+    if (painter_ && painter_->isActive())
+        painter_->end();
+}
+
+bool DynapdfMBS::APIloaded() const
+{
+    return apiLoadedHandler ? apiLoadedHandler() : true;
+}
+
+bool DynapdfMBS::SetPDFVersion(int32_t version)
+{
+    rec_.pdfVersion = version;
+    return true;
+}
+
+bool DynapdfMBS::CreateNewPDF(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.isDir() || !info.absoluteDir().exists()) {
+        raise(ErrFile, QStringLiteral("Cannot create the file: ") + path);
+        return false;
+    }
+    if (painter_ && painter_->isActive())
+        painter_->end();
+    painter_.reset();
+    writer_.reset();
+    bytes_.clear();
+    buffer_ = std::make_unique<QBuffer>(&bytes_);
+    buffer_->open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(buffer_.get());
+    writer_->setPageSize(QPageSize(QPageSize::A4));
+    writer_->setPageOrientation(QPageLayout::Portrait);
+    writer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    writer_->setResolution(72);
+    writer_->setCreator(rec_.creator);
+    writer_->setTitle(rec_.title);
+    path_ = info.absoluteFilePath();
+    rec_.pages = 0;
+    pageOpen_ = false;
+    return true;
+}
+
+bool DynapdfMBS::SetPageCoords(int32_t coords)
+{
+    rec_.pageCoords = coords;
+    return true;
+}
+
+bool DynapdfMBS::SetDocInfo(int32_t field, const QString& text)
+{
+    switch (field) {
+    case DocAuthor:
+        // Qt's PDF writer has no author entry; the value is kept for callers and tests.
+        rec_.author = text;
+        return true;
+    case DocCreator:
+        rec_.creator = text;
+        if (writer_)
+            writer_->setCreator(text);
+        return true;
+    case DocTitle:
+        rec_.title = text;
+        if (writer_)
+            writer_->setTitle(text);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DynapdfMBS::SetCompressionLevel(int32_t level)
+{
+    rec_.compressionLevel = level;
+    return true;
+}
+
+bool DynapdfMBS::SetUseSystemFonts(bool use)
+{
+    rec_.useSystemFonts = use;
+    return true;
+}
+
+int32_t DynapdfMBS::EnumHostFontsEx()
+{
+    fonts_ = installedFonts();
+    fontsListed_ = true;
+    for (const HostFont& f : fonts_)
+        Event_EnumHostFontEx(f.family, f.postScriptName, f.style, f.baseType, f.embeddable, f.path);
+    return static_cast<int32_t>(fonts_.size());
+}
+
+QPainter* DynapdfMBS::painter()
+{
+    if (!writer_)
+        return nullptr;
+    if (!painter_)
+        painter_ = std::make_unique<QPainter>();
+    if (!painter_->isActive()) {
+        if (!painter_->begin(writer_.get()))
+            return nullptr;
+        painter_->setRenderHint(QPainter::LosslessImageRendering, true);
+        painter_->setRenderHint(QPainter::Antialiasing, true);
+    }
+    return painter_.get();
+}
+
+bool DynapdfMBS::Append()
+{
+    if (!writer_) {
+        raise(ErrState, QStringLiteral("No document has been created"));
+        return false;
+    }
+    if (rec_.pages > 0) {
+        if (!writer_->newPage())
+            return false;
+    } else if (!painter()) {
+        raise(ErrState, QStringLiteral("Cannot start the document"));
+        return false;
+    }
+    ++rec_.pages;
+    pageOpen_ = true;
+    path_qt_ = QPainterPath();
+    return true;
+}
+
+bool DynapdfMBS::EndPage()
+{
+    const bool wasOpen = pageOpen_;
+    pageOpen_ = false;
+    return wasOpen;
+}
+
+const HostFont* DynapdfMBS::findFont(const QString& name, int32_t style)
+{
+    if (!fontsListed_) {
+        fonts_ = installedFonts();
+        fontsListed_ = true;
+    }
+    for (const HostFont& f : fonts_)
+        if (f.postScriptName.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    const HostFont* anyStyle = nullptr;
+    for (const HostFont& f : fonts_) {
+        if (f.family.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (f.style == style)
+            return &f;
+        if (!anyStyle)
+            anyStyle = &f;
+    }
+    return anyStyle;
+}
+
+int32_t DynapdfMBS::SetFontEx(const QString& name, int32_t style, double size, bool embed, int32_t codePage)
+{
+    rec_.lastEmbed = embed;
+    rec_.lastCodePage = codePage;
+    const HostFont* host = findFont(name, style);
+    if (!host) {
+        raise(ErrFont, QStringLiteral("Font not found: ") + name);
+        return -1;
+    }
+    // The face is taken from the file the enumeration named; Qt's font matching is only
+    // trusted when it resolves to that very family and style.
+    const FaceNames names = faceNames(host->path, host->faceIndex);
+    const int id = names.ok ? applicationFontId(host->path) : -1;
+    if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(names.family)) {
+        raise(ErrFont, QStringLiteral("Cannot load the font ") + name + QStringLiteral(" from ") + host->path);
+        return -1;
+    }
+    QFont f(names.family);
+    if (!names.style.isEmpty())
+        f.setStyleName(names.style);
+    f.setPointSizeF(size > 0 ? size : 1.0);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    const QFontInfo info(f);
+    if (info.family().compare(names.family, Qt::CaseInsensitive) != 0
+        || (!names.style.isEmpty() && info.styleName().compare(names.style, Qt::CaseInsensitive) != 0)) {
+        raise(ErrFont, QStringLiteral("Cannot load the font ") + name + QStringLiteral(" from ") + host->path);
+        return -1;
+    }
+    font_ = f;
+    hasFont_ = true;
+    return 0;
+}
+
+bool DynapdfMBS::ChangeFontSize(double size)
+{
+    if (!hasFont_ || size <= 0)
+        return false;
+    font_.setPointSizeF(size);
+    return true;
+}
+
+bool DynapdfMBS::SetLineWidth(double width)
+{
+    lineWidth_ = width < 0 ? 0 : width;
+    return true;
+}
+
+uint32_t DynapdfMBS::RGB(int32_t red, int32_t green, int32_t blue)
+{
+    auto c = [](int32_t v) { return static_cast<uint32_t>(qBound(0, v, 255)); };
+    return c(red) | (c(green) << 8) | (c(blue) << 16);
+}
+
+static QColor fromPacked(uint32_t colour)
+{
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+bool DynapdfMBS::SetFillColor(uint32_t colour)
+{
+    fill_ = fromPacked(colour);
+    return true;
+}
+
+bool DynapdfMBS::SetStrokeColor(uint32_t colour)
+{
+    stroke_ = fromPacked(colour);
+    return true;
+}
+
+double DynapdfMBS::toQtY(double y) const
+{
+    return rec_.pageCoords == 0 ? PageHeight - y : y;
+}
+
+void DynapdfMBS::applyPen()
+{
+    QPen pen(stroke_, lineWidth_, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    painter_->setPen(pen);
+}
+
+bool DynapdfMBS::MoveTo(double x, double y)
+{
+    path_qt_.moveTo(toQt(x, y));
+    return true;
+}
+
+bool DynapdfMBS::LineTo(double x, double y)
+{
+    path_qt_.lineTo(toQt(x, y));
+    return true;
+}
+
+bool DynapdfMBS::StrokePath()
+{
+    QPainter* p = pageOpen_ ? painter() : nullptr;
+    const QPainterPath path = path_qt_;
+    path_qt_ = QPainterPath();
+    if (!p)
+        return false;
+    applyPen();
+    p->setBrush(Qt::NoBrush);
+    p->drawPath(path);
+    return true;
+}
+
+bool DynapdfMBS::Rectangle(double x, double y, double width, double height, int32_t fillMode)
+{
+    QPainter* p = pageOpen_ ? painter() : nullptr;
+    if (!p)
+        return false;
+    applyPen();
+    p->setBrush(fillMode == FillModeStroke ? QBrush(Qt::NoBrush) : QBrush(fill_));
+    const QRectF r = rec_.pageCoords == 0 ? QRectF(x, PageHeight - y - height, width, height)
+                                          : QRectF(x, y, width, height);
+    p->drawRect(r);
+    return true;
+}
+
+bool DynapdfMBS::DrawCircle(double x, double y, double radius, int32_t fillMode)
+{
+    QPainter* p = pageOpen_ ? painter() : nullptr;
+    if (!p)
+        return false;
+    applyPen();
+    p->setBrush(fillMode == FillModeStroke ? QBrush(Qt::NoBrush) : QBrush(fill_));
+    p->drawEllipse(toQt(x, y), radius, radius);
+    return true;
+}
+
+bool DynapdfMBS::WriteFTextEx(double x, double y, double width, double height, int32_t align, const QString& text)
+{
+    QPainter* p = pageOpen_ ? painter() : nullptr;
+    if (!p)
+        return false;
+    if (!hasFont_) {
+        raise(ErrFont, QStringLiteral("No font is selected"));
+        return false;
+    }
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (align == 1)
+        horizontal = Qt::AlignHCenter;
+    else if (align == 2)
+        horizontal = Qt::AlignRight;
+    QTextOption option(horizontal | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const double top = toQtY(y);
+    const QRectF box(x, top, width, height < 0 ? PageHeight * 4 : height);
+    p->setFont(font_);
+    p->setPen(QPen(fill_));
+    p->drawText(box, text, option);
+    return true;
+}
+
+bool DynapdfMBS::InsertImageEx(double x, double y, double width, double height, const QString& file, int32_t index)
+{
+    QPainter* p = pageOpen_ ? painter() : nullptr;
+    if (!p)
+        return false;
+    QImageReader reader(file);
+    if (index > 1 && !reader.jumpToImage(index - 1)) {
+        raise(ErrImage, QStringLiteral("The image file ") + file + QStringLiteral(" has no image ")
+                            + QString::number(index));
+        return false;
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        raise(ErrImage, QStringLiteral("Cannot read the image file ") + file + QStringLiteral(": ")
+                            + reader.errorString());
+        return false;
+    }
+    const QRectF r = rec_.pageCoords == 0 ? QRectF(x, PageHeight - y - height, width, height)
+                                          : QRectF(x, y, width, height);
+    p->drawImage(r, image);
+    return true;
+}
+
+bool DynapdfMBS::CloseFile()
+{
+    if (!writer_) {
+        raise(ErrState, QStringLiteral("No document has been created"));
+        return false;
+    }
+    // A document without pages still gets its one blank page.
+    QPainter* p = painter();
+    const bool ended = p && p->end();
+    painter_.reset();
+    writer_.reset();
+    buffer_.reset();
+    pageOpen_ = false;
+    if (!ended || bytes_.isEmpty()) {
+        bytes_.clear();
+        raise(ErrFile, QStringLiteral("Cannot finish the document ") + path_);
+        return false;
+    }
+    QString error;
+    const bool saved = fileSaveHandler ? fileSaveHandler(path_, bytes_, &error) : defaultSave(path_, bytes_, &error);
+    bytes_.clear();
+    if (!saved) {
+        raise(ErrFile, QStringLiteral("Cannot write the file ") + path_
+                           + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+        return false;
+    }
+    return true;
+}
+
+int32_t DynapdfMBS::Event_EnumHostFontEx(const QString&, const QString&, int32_t, int32_t, bool, const QString&)
+{
+    return 0;
+}
+
+int32_t DynapdfMBS::Event_Error(int32_t, const QString&, int32_t)
+{
+    return 0;
+}
+
+void DynapdfMBS::raise(int32_t code, const QString& message)
+{
+    Event_Error(code, message, code);
+}

@@ -1,0 +1,161 @@
+// A small PDF-writing document class over QPdfWriter and QPainter, with the operations the
+// report calls: A4 portrait pages, positions in points with the origin at the bottom left,
+// fonts loaded from the files the host-font enumeration reported, text laid into boxes,
+// paths, rectangles, circles and pictures. The document is built in memory; CloseFile
+// writes it to its file in one atomic save, so a failed report never touches the file.
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPdfWriter;
+
+// One installed font as the enumeration reports it.
+struct HostFont {
+    QString family;         // the family name fontconfig gives first
+    QString postScriptName;
+    int32_t style = 0;      // DynapdfMBS::StyleItalic | StyleBold
+    int32_t baseType = 0;   // DynapdfMBS::BaseTrueType, BaseOpenType, BaseType1, BaseOther
+    bool embeddable = false;
+    QString path;           // the font file
+    int32_t faceIndex = 0;  // the face inside a font collection
+};
+
+class DynapdfMBS {
+public:
+    static constexpr int32_t StyleItalic = 1;
+    static constexpr int32_t StyleBold = 2;
+    static constexpr int32_t BaseTrueType = 0;
+    static constexpr int32_t BaseOpenType = 1;
+    static constexpr int32_t BaseType1 = 2;
+    static constexpr int32_t BaseOther = 3;
+
+    // Fill modes of Rectangle and DrawCircle.
+    static constexpr int32_t FillModeStroke = 4;
+    static constexpr int32_t FillModeFillStroke = 5;
+
+    // Document information fields of SetDocInfo.
+    static constexpr int32_t DocAuthor = 0;
+    static constexpr int32_t DocCreator = 1;
+    static constexpr int32_t DocTitle = 5;
+
+    // A4 portrait in points (Qt's A4 page).
+    static constexpr double PageWidth = 595.0;
+    static constexpr double PageHeight = 842.0;
+
+    DynapdfMBS();
+    virtual ~DynapdfMBS();
+    DynapdfMBS(const DynapdfMBS&) = delete;
+    DynapdfMBS& operator=(const DynapdfMBS&) = delete;
+
+    // Whether the library is usable. Always true for this kit; tests replace it.
+    bool APIloaded() const;
+    static inline std::function<bool()> apiLoadedHandler;
+
+    // The installed fonts; tests replace the list. Without a handler, fontconfig and FreeType.
+    static std::vector<HostFont> installedFonts();
+    static inline std::function<std::vector<HostFont>()> hostFontsHandler;
+    // The embedding permission of a font file's face from its fsType flags: false for
+    // "restricted licence" and "bitmap embedding only"; false when FreeType cannot open it.
+    static bool fontMayBeEmbedded(const QString& path, int32_t faceIndex);
+
+    // Document set-up. The values Qt's PDF writer cannot express are recorded only.
+    bool SetPDFVersion(int32_t version);
+    // Starts a new document that CloseFile writes to path. False (and nothing started) when
+    // the path is empty, names a folder or lies in a folder that does not exist.
+    bool CreateNewPDF(const QString& path);
+    bool SetPageCoords(int32_t coords);
+    bool SetDocInfo(int32_t field, const QString& text);
+    bool SetCompressionLevel(int32_t level);
+    bool SetUseSystemFonts(bool use);
+    // Reports every installed font through Event_EnumHostFontEx before it returns; the
+    // number of fonts reported.
+    int32_t EnumHostFontsEx();
+
+    bool Append();
+    bool EndPage();
+    // Selects the installed font whose PostScript or family name is name (a face of the
+    // given style preferred), loaded from its own file. An unknown or unloadable font raises
+    // Event_Error and returns -1; the font in force stays.
+    int32_t SetFontEx(const QString& name, int32_t style, double size, bool embed, int32_t codePage);
+    bool ChangeFontSize(double size);
+    bool SetLineWidth(double width);
+    static uint32_t RGB(int32_t red, int32_t green, int32_t blue);
+    bool SetFillColor(uint32_t colour);
+    bool SetStrokeColor(uint32_t colour);
+    bool MoveTo(double x, double y);
+    bool LineTo(double x, double y);
+    bool StrokePath();
+    bool Rectangle(double x, double y, double width, double height, int32_t fillMode);
+    bool DrawCircle(double x, double y, double radius, int32_t fillMode);
+    // Lays text into the box whose left edge is x and top edge y, width wide, wrapping at
+    // word boundaries (inside a word that does not fit); height -1: no limit. Alignment
+    // 0 left, 1 centre, 2 right.
+    bool WriteFTextEx(double x, double y, double width, double height, int32_t align, const QString& text);
+    // Draws the file's picture number index (from 1) scaled into the box, without lossy
+    // re-encoding. An unreadable file raises Event_Error.
+    bool InsertImageEx(double x, double y, double width, double height, const QString& file, int32_t index);
+    // Finishes the document and writes it to its file in one atomic save. False when no
+    // document was started or the file could not be written (the error event says why).
+    bool CloseFile();
+
+    // Events; the base class handlers do nothing and return 0.
+    virtual int32_t Event_EnumHostFontEx(const QString& familyName, const QString& postScriptName, int32_t style,
+                                         int32_t baseType, bool embeddable, const QString& fontFilePath);
+    virtual int32_t Event_Error(int32_t errorType, const QString& message, int32_t errorCode);
+
+    // What the kit recorded, for the values Qt cannot write and for tests.
+    struct Recorded {
+        int32_t pdfVersion = 0;
+        int32_t compressionLevel = 0;
+        int32_t pageCoords = 1;
+        bool useSystemFonts = false;
+        QString author;
+        QString creator;
+        QString title;
+        bool lastEmbed = false;
+        int32_t lastCodePage = 0;
+        int32_t pages = 0;
+    };
+    const Recorded& recorded() const { return rec_; }
+    // The font in force (empty before the first successful SetFontEx).
+    const QFont& currentFont() const { return font_; }
+    // The file the document is written to.
+    QString fileName() const { return path_; }
+
+    // Writes bytes to path in one atomic save; replaceable so tests can make it fail.
+    static inline std::function<bool(const QString&, const QByteArray&, QString*)> fileSaveHandler;
+
+private:
+    QPainter* painter();
+    double toQtY(double y) const;
+    QPointF toQt(double x, double y) const { return QPointF(x, toQtY(y)); }
+    void applyPen();
+    void raise(int32_t code, const QString& message);
+    const HostFont* findFont(const QString& name, int32_t style);
+
+    Recorded rec_;
+    QString path_;
+    QByteArray bytes_;
+    std::unique_ptr<QBuffer> buffer_;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QPainter> painter_;
+    bool pageOpen_ = false;
+    bool fontsListed_ = false;
+    std::vector<HostFont> fonts_;
+    QFont font_;
+    bool hasFont_ = false;
+    QColor fill_ = Qt::black;
+    QColor stroke_ = Qt::black;
+    double lineWidth_ = 1.0;
+    QPainterPath path_qt_;
+};

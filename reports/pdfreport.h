@@ -1,0 +1,74 @@
+// The PDF certification report: the document writer, the page with its heading, document
+// and tolerance blocks, the patch table, the a/b diagram with the verdict, and the small
+// drawing operations they share. Positions are points on an A4 page, origin bottom left.
+#pragma once
+
+#include "reports/dynapdfmbs_zarnet.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace PdfReport {
+
+// Patch rows one page lists.
+inline constexpr int32_t rowsPerPage = 46;
+
+// Writes one report: save dialog, document set-up, font choice, every page, the atomic
+// save and, with App::openpdf, opening the written file. jobText is the print window's
+// job field. True when a report was written.
+bool makepdf(const QString& jobText);
+
+// The number of pages for a chart of that many patches (at least one).
+int32_t pagecount(int32_t patches);
+// The save dialog's suggested item: the user's Documents folder and the job name (a "/"
+// in it cannot make a sub-folder) followed by " - Quorvanel report.pdf".
+QString suggestedFileName(const QString& jobText);
+// The report's file: the chosen name, with ".pdf" added when it does not end in it.
+QString reportFileName(const QString& chosen);
+
+// Font candidates, in the order they are tried.
+const QStringList& latinCandidates();
+const QStringList& chineseCandidates();
+// Chooses Languages::pdffontlatin and Languages::pdffont from doc.fontsavailable; false
+// when no report font was found (pdffont empty) or the Latin font is not installed.
+bool choosefonts(const DynaPDFMBS_zarnet& doc);
+
+// One page, numbered from 1.
+void drawpdfpage(DynaPDFMBS_zarnet& doc, int32_t page, int32_t pages);
+// One row of the tolerance block.
+void drawtolerance(DynaPDFMBS_zarnet& doc, int32_t y, const QString& label, bool showDE, bool showDH, double deValue,
+                   double deTolerance, double dhValue, double dhTolerance, bool dePassed, bool dhPassed);
+// The patch table of the patch indexes first to last.
+void drawpatchtable(DynaPDFMBS_zarnet& doc, int32_t first, int32_t last);
+// The a/b diagram, the hexagons, the grid and the overall verdict.
+void drawlabdiagram(DynaPDFMBS_zarnet& doc);
+// The patch indexes of the hexagon's corners in drawing order, cyan, green, yellow, red,
+// magenta, blue and cyan again; a patch the chart lacks (absent index) is left out.
+std::vector<int32_t> hexagoncorners();
+// The page's footer text.
+QString footertext(int32_t page, int32_t pages);
+
+// Drawing primitives.
+void showtextboxed(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32_t y, int32_t width, int32_t height,
+                   const QString& alignment, const QString& unused = QString());
+void drawlabvalue(DynaPDFMBS_zarnet& doc, int32_t x, int32_t y, double L, double a, double b);
+void drawpdfbox(DynaPDFMBS_zarnet& doc, int32_t x, int32_t y, int32_t index, bool reference);
+void drawpoint(DynaPDFMBS_zarnet& doc, int32_t x, int32_t y, double a, double b, double radius, bool filled);
+void movepoint(DynaPDFMBS_zarnet& doc, int32_t x, int32_t y, double a, double b, bool draw);
+
+// The page positions drawpoint and movepoint compute.
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+Point drawpointCentre(int32_t x, int32_t y, double a, double b, double radius);
+Point movepointTarget(int32_t x, int32_t y, double a, double b);
+// The alignment code of an alignment text: 0 left, 1 centre, 2 right.
+int32_t alignmentCode(const QString& alignment);
+
+// Selects a report font at style 0 with the report's code page.
+void selectfont(DynaPDFMBS_zarnet& doc, const QString& name, double size, bool embed = true);
+
+} // namespace PdfReport

@@ -1,0 +1,74 @@
+#include "poppler.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace Poppler {
+
+bool available()
+{
+    for (const char* tool : {"pdfinfo", "pdffonts", "pdftotext", "pdfimages", "pdftoppm"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return false;
+    return true;
+}
+
+QString run(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::vector<Word> words(const QString& pdf)
+{
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    std::vector<Word> out;
+    static const QRegularExpression page(QStringLiteral("<page |<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" "
+                                                        "xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">([^<]*)</word>"));
+    int pageNumber = 0;
+    for (auto it = page.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+            ++pageNumber;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        out.push_back({text, QRectF(QPointF(x0, y0), QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                       pageNumber});
+    }
+    return out;
+}
+
+QString info(const QString& pdf, const QString& key)
+{
+    const QString out = run(QStringLiteral("pdfinfo"), {pdf});
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(key + QLatin1Char(':')))
+            return line.mid(key.size() + 1).trimmed();
+    return QString();
+}
+
+std::vector<Font> fonts(const QString& pdf)
+{
+    const QStringList lines = run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    std::vector<Font> out;
+    // name, type (may hold blanks), encoding, emb, sub, uni, object ID: read from the right.
+    for (int i = 2; i < lines.size(); ++i) {
+        const QStringList f = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() < 7)
+            continue;
+        out.push_back({f.first(), f[f.size() - 5] == QLatin1String("yes")});
+    }
+    return out;
+}
+
+} // namespace Poppler

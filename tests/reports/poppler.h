@@ -1,0 +1,34 @@
+// The poppler command-line tools the PDF tests read documents back with.
+#pragma once
+
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace Poppler {
+
+// True when pdfinfo, pdffonts, pdftotext, pdfimages and pdftoppm are all installed.
+bool available();
+// The tool's standard output; empty when it failed.
+QString run(const QString& tool, const QStringList& args);
+
+// One word of `pdftotext -bbox`, in top-down page coordinates (points).
+struct Word {
+    QString text;
+    QRectF box;
+    int page = 0;
+};
+std::vector<Word> words(const QString& pdf);
+
+// The value of a "Key: value" line of pdfinfo.
+QString info(const QString& pdf, const QString& key);
+
+// The rows of pdffonts below its header: name and the "emb" column.
+struct Font {
+    QString name;
+    bool embedded = false;
+};
+std::vector<Font> fonts(const QString& pdf);
+
+} // namespace Poppler

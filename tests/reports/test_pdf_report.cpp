@@ -1,0 +1,414 @@
+// The PDF certification report: its file handling, font choice, page layout read back
+// with poppler, and the positions of the diagram's marks.
+#include "report_fixture.h"
+
+#include "app_shell/app.h"
+#include "colour_engine/colourmanager.h"
+#include "localisation/languages.h"
+#include "platform/pdf_kit/dynapdfmbs.h"
+#include "poppler.h"
+#include "reports/pdfreport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <cmath>
+
+namespace CM = ColourManager;
+
+namespace {
+
+QByteArray contents(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString text(const QString& pdf)
+{
+    return Poppler::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+HostFont stubFont(const QString& family, const QString& ps, bool embeddable)
+{
+    // Every stubbed face is backed by a real file so that the report can be drawn with it.
+    static const QString file = [] {
+        for (const HostFont& f : DynapdfMBS::installedFonts())
+            if (f.postScriptName == QLatin1String("LiberationSans"))
+                return f.path;
+        return QString();
+    }();
+    return {family, ps, 0, DynapdfMBS::BaseTrueType, embeddable, file, 0};
+}
+
+} // namespace
+
+TEST_F(ReportTest, PageCountForEveryChartSize)
+{
+    for (int n = 0; n <= 92; ++n)
+        EXPECT_EQ(PdfReport::pagecount(n), std::max(1, (n + 45) / 46)) << n;
+}
+
+TEST_F(ReportTest, DocumentIsA4WithItsInformationAndOnePagePer46Patches)
+{
+    if (!Poppler::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    for (auto [patches, pages] : {std::pair{0, 1}, {46, 1}, {47, 2}, {73, 2}}) {
+        setMeasurement(patches);
+        const QString file = writeReport(QStringLiteral("r%1.pdf").arg(patches));
+        ASSERT_FALSE(file.isEmpty()) << patches << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Poppler::info(file, QStringLiteral("Pages")).toInt(), pages) << patches;
+        EXPECT_EQ(Poppler::info(file, QStringLiteral("Page size")), QStringLiteral("595 x 842 pts (A4)"));
+        EXPECT_EQ(Poppler::info(file, QStringLiteral("Creator")), QStringLiteral("Quorvanel"));
+        EXPECT_EQ(Poppler::info(file, QStringLiteral("Title")), QStringLiteral("Quorvanel Certification PDF"));
+        const QString all = text(file);
+        if (pages == 1) {
+            EXPECT_TRUE(all.contains(QStringLiteral("Quorvanel ") + App::ShortVersion()));
+            EXPECT_FALSE(all.contains(QStringLiteral(" of ")));
+        } else {
+            EXPECT_TRUE(all.contains(QStringLiteral("Quorvanel %1 page 1 of 2").arg(App::ShortVersion())));
+            EXPECT_TRUE(all.contains(QStringLiteral("Quorvanel %1 page 2 of 2").arg(App::ShortVersion())));
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ReportTest, EveryFontIsEmbeddedInEnglishAndInChinese)
+{
+    if (!Poppler::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    for (const char* code : {"en", "zh_CN"}) {
+        Languages::langcode = QString::fromLatin1(code);
+        const QString file = writeReport(QStringLiteral("fonts-%1.pdf").arg(QString::fromLatin1(code)),
+                                         QStringLiteral("Müller 作业"));
+        ASSERT_FALSE(file.isEmpty()) << code << messages.join(QLatin1Char('|')).toStdString();
+        const auto fonts = Poppler::fonts(file);
+        ASSERT_FALSE(fonts.empty());
+        for (const auto& f : fonts)
+            EXPECT_TRUE(f.embedded) << code << " " << f.name.toStdString();
+    }
+    EXPECT_EQ(Languages::pdffont, QStringLiteral("WenQuanYiMicroHei"));
+    EXPECT_EQ(Languages::pdffontlatin, QStringLiteral("LiberationSans"));
+}
+
+TEST_F(ReportTest, TextsStandAtTheirPositionsAndNamesComeBackIntact)
+{
+    if (!Poppler::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    CM::companyname = QStringLiteral("Société Ünïcode");
+    CM::currentprinter = QStringLiteral("打样机 1");
+    auto& m = *CM::colours;
+    m.L[0] = 52.456;
+    m.a[0] = -3.1;
+    m.b[0] = 0;
+    const QString file = writeReport(QStringLiteral("positions.pdf"), QStringLiteral("Müller 作业"));
+    ASSERT_FALSE(file.isEmpty());
+    const auto words = Poppler::words(file);
+    auto find = [&](const QString& w) -> std::vector<QRectF> {
+        std::vector<QRectF> out;
+        for (const auto& x : words)
+            if (x.text == w)
+                out.push_back(x.box);
+        return out;
+    };
+    auto topOf = [](int boxY, int height) { return 842.0 - (boxY + height); };
+
+    // Title centred on x 308 (box 10 to 606).
+    const auto quorvanel = find(QStringLiteral("Quorvanel"));
+    const auto certification = find(QStringLiteral("Certification"));
+    ASSERT_FALSE(quorvanel.empty());
+    ASSERT_FALSE(certification.empty());
+    EXPECT_NEAR((quorvanel.front().left() + certification.front().right()) / 2, 308, 1);
+    EXPECT_NEAR(quorvanel.front().top(), topOf(806, 24), 1.5);
+
+    // "Job name : " at x 20, the job name at x 80.
+    const auto job = find(QStringLiteral("Job"));
+    ASSERT_FALSE(job.empty());
+    EXPECT_NEAR(job.front().left(), 20, 1);
+    EXPECT_NEAR(job.front().top(), topOf(774, 12), 1);
+    const auto mueller = find(QStringLiteral("Müller"));
+    ASSERT_EQ(mueller.size(), 1u);
+    EXPECT_NEAR(mueller.front().left(), 80, 1);
+    const QString all = text(file);
+    EXPECT_TRUE(all.contains(QStringLiteral("Müller 作业")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Société Ünïcode")));
+    EXPECT_TRUE(all.contains(QStringLiteral("打样机 1")));
+
+    // The cyan row's ∆E value ends at x 101: "1.01" (patch 1), its tolerance at 135.
+    const auto cyanDE = find(QStringLiteral("1.01"));
+    ASSERT_FALSE(cyanDE.empty());
+    EXPECT_NEAR(cyanDE.front().right(), 101, 1);
+    EXPECT_NEAR(cyanDE.front().top(), topOf(690, 12), 1);
+
+    // Patch rows: the first at y 568 and the 46th at y 28; Lab values with "-0.00".
+    const auto first = find(QStringLiteral("52.46"));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_NEAR(first.front().top(), topOf(568, 8), 1);
+    EXPECT_NEAR(first.front().right(), 391, 1);
+    EXPECT_FALSE(find(QStringLiteral("-3.10")).empty());
+    const auto last = find(QStringLiteral("1.45")); // ∆E of patch 45, the page's 46th row
+    ASSERT_FALSE(last.empty());
+    EXPECT_NEAR(last.back().top(), topOf(28, 8), 1);
+    EXPECT_NEAR(last.back().right(), 551, 1);
+}
+
+TEST_F(ReportTest, PageTextsFollowIsoModeMethodAndDateFormat)
+{
+    if (!Poppler::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    struct Case {
+        bool iso;
+        const char* method;
+        int dateformat;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    } cases[] = {
+        {true, "deab", 0, {"∆E76(ab)", "∆H", "Date / Time :", "Grey Balance"}, {"∆E 2000", "Date :"}},
+        {false, "DE2000", 1, {"∆E 2000", "Date :"}, {"∆H", "Date / Time"}},
+        {false, "deab", 2, {"∆E76(ab)", "Friday"}, {"∆H", "Date"}},
+    };
+    for (const Case& c : cases) {
+        CM::chartisocompatible = c.iso;
+        CM::demethod = QString::fromLatin1(c.method);
+        App::dateformat = c.dateformat;
+        const QString file = writeReport(QStringLiteral("texts.pdf"));
+        ASSERT_FALSE(file.isEmpty());
+        const QString all = text(file);
+        for (const char* s : c.present)
+            EXPECT_TRUE(all.contains(QString::fromUtf8(s))) << c.method << " " << s;
+        for (const char* s : c.absent)
+            EXPECT_FALSE(all.contains(QString::fromUtf8(s))) << c.method << " " << s;
+        EXPECT_EQ(all.count(QStringLiteral("Measured Tolerance")), c.iso ? 2 : 1) << c.method;
+    }
+}
+
+TEST_F(ReportTest, FailedCriterionIsDrawnInRed)
+{
+    if (!Poppler::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    CM::magentadepassed = false;
+    CM::passed = false;
+    const QString file = writeReport(QStringLiteral("red.pdf"));
+    ASSERT_FALSE(file.isEmpty());
+    const QString png = path(QStringLiteral("red"));
+    Poppler::run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                              QStringLiteral("-singlefile"), file, png});
+    QImage page(png + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    auto redPixels = [&](int boxY) {
+        int red = 0;
+        for (int x = 40; x < 175; ++x)
+            for (int y = 842 - (boxY + 12); y < 842 - boxY; ++y) {
+                const QColor c = page.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+            }
+        return red;
+    };
+    EXPECT_EQ(redPixels(690), 0) << "cyan passed";
+    EXPECT_GT(redPixels(678), 10) << "magenta failed";
+    EXPECT_EQ(redPixels(666), 0) << "the next row is black again";
+}
+
+TEST_F(ReportTest, DiagramPictureIsEmbeddedWithoutLossyCompression)
+{
+    if (!Poppler::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const QString file = writeReport();
+    ASSERT_FALSE(file.isEmpty());
+    const QStringList rows =
+        Poppler::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << "one picture";
+    const QStringList f = rows[2].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_GT(f.size(), 8);
+    EXPECT_EQ(f[3], QStringLiteral("360"));
+    EXPECT_EQ(f[8], QStringLiteral("image")) << "not jpeg";
+}
+
+TEST_F(ReportTest, MissingDiagramPictureIsReportedAndThePageGoesOn)
+{
+    QFile::remove(env->resources() + QStringLiteral("/Labdiagram.tif"));
+    const QString file = writeReport();
+    EXPECT_FALSE(file.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Labdiagram.tif")));
+}
+
+TEST_F(ReportTest, FontChoiceFromAStubbedFontList)
+{
+    struct Case {
+        const char* what;
+        const char* langcode;
+        std::vector<HostFont> fonts;
+        const char* pdffont;       // nullptr: the font message, no file
+        const char* pdffontlatin;
+        const char* latinBefore = "";
+    } cases[] = {
+        {"Chinese interface without a Chinese candidate", "zh_TW",
+         {stubFont(QStringLiteral("Liberation Sans"), QStringLiteral("LiberationSans"), true)}, nullptr,
+         "LiberationSans"},
+        {"only Verdana among the Latin candidates", "en",
+         {stubFont(QStringLiteral("Other"), QStringLiteral("Other-Regular"), true),
+          stubFont(QStringLiteral("Verdana"), QStringLiteral("Verdana"), true)},
+         "Verdana", "Verdana"},
+        {"a font that may not be embedded is never chosen", "en",
+         {stubFont(QStringLiteral("Arial"), QStringLiteral("ArialMT"), false),
+          stubFont(QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), true)},
+         "Helvetica", "Helvetica"},
+        {"the Chinese candidates in their order", "ZH_cn",
+         {stubFont(QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYiMicroHei"), true),
+          stubFont(QStringLiteral("STHeiti"), QStringLiteral("STHeitiSC-Medium"), true),
+          stubFont(QStringLiteral("Liberation Sans"), QStringLiteral("LiberationSans"), true)},
+         "STHeiti", "LiberationSans"},
+        {"nothing usable", "en", {stubFont(QStringLiteral("Arial"), QStringLiteral("ArialMT"), false)}, nullptr,
+         ""},
+        {"a Latin font found before but no longer installed", "en",
+         {stubFont(QStringLiteral("Other"), QStringLiteral("Other-Regular"), true)}, nullptr, "Helvetica",
+         "Helvetica"},
+        {"a Latin font found before and still installed", "en",
+         {stubFont(QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), true)}, "Helvetica", "Helvetica",
+         "Helvetica"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        opened.clear();
+        DynapdfMBS::hostFontsHandler = [&c] { return c.fonts; };
+        Languages::langcode = QString::fromLatin1(c.langcode);
+        Languages::pdffontlatin = QString::fromLatin1(c.latinBefore);
+        const QString target = path(QStringLiteral("fonts.pdf"));
+        QFile::remove(target);
+        const QString file = writeReport(QStringLiteral("fonts.pdf"));
+        EXPECT_EQ(Languages::pdffontlatin, QString::fromLatin1(c.pdffontlatin));
+        if (c.pdffont) {
+            EXPECT_EQ(Languages::pdffont, QString::fromLatin1(c.pdffont));
+            EXPECT_EQ(file, target);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        } else {
+            if (!*c.latinBefore) {
+                EXPECT_TRUE(Languages::pdffont.isEmpty());
+            }
+            EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot find Font whilst generating PDF")});
+            EXPECT_FALSE(QFile::exists(target)) << "no file is created";
+            EXPECT_TRUE(opened.isEmpty());
+        }
+    }
+}
+
+TEST_F(ReportTest, FailuresLeaveAnExistingReportByteIdenticalAndOpenNothing)
+{
+    const QString target = path(QStringLiteral("kept.pdf"));
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 an earlier report");
+    f.close();
+
+    // No usable font.
+    DynapdfMBS::hostFontsHandler = [] { return std::vector<HostFont>{}; };
+    EXPECT_TRUE(writeReport(QStringLiteral("kept.pdf")).isEmpty());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot find Font whilst generating PDF")});
+    DynapdfMBS::hostFontsHandler = nullptr;
+
+    // The file cannot be written.
+    messages.clear();
+    DynapdfMBS::fileSaveHandler = [](const QString&, const QByteArray&, QString* e) {
+        *e = QStringLiteral("disk full");
+        return false;
+    };
+    EXPECT_TRUE(writeReport(QStringLiteral("kept.pdf")).isEmpty());
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("disk full")));
+    EXPECT_EQ(messages[1], QStringLiteral("Error Generating PDF"));
+
+    EXPECT_EQ(contents(target), QByteArray("%PDF-1.4 an earlier report"));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(ReportTest, ReportIsWrittenToAPdfNameAndOnlyThatFileIsOpened)
+{
+    struct Case {
+        const char* chosen;
+        const char* written;
+    } cases[] = {{"plain", "plain.pdf"}, {"upper.PDF", "upper.PDF"}, {"a.pdf.txt", "a.pdf.txt.pdf"}};
+    for (const Case& c : cases) {
+        opened.clear();
+        const QString file = writeReport(QString::fromLatin1(c.chosen));
+        EXPECT_EQ(file, path(QString::fromLatin1(c.written)));
+        EXPECT_EQ(opened, QStringList{path(QString::fromLatin1(c.written))});
+        EXPECT_TRUE(contents(file).startsWith("%PDF-"));
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("plain"))));
+
+    opened.clear();
+    App::openpdf = false;
+    EXPECT_FALSE(writeReport(QStringLiteral("closed.pdf")).isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(ReportTest, CancelledDialogAndMissingLibraryWriteNothingAndDoNotQuit)
+{
+    answer.clear();
+    EXPECT_FALSE(PdfReport::makepdf(QStringLiteral("job")));
+    EXPECT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+
+    dialogs.clear();
+    DynapdfMBS::apiLoadedHandler = [] { return false; };
+    answer = path(QStringLiteral("x.pdf"));
+    EXPECT_FALSE(PdfReport::makepdf(QStringLiteral("job")));
+    EXPECT_TRUE(dialogs.isEmpty()) << "the message comes before any dialog";
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Error loading PDF library")});
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+}
+
+TEST_F(ReportTest, SuggestedNameStartsInDocumentsAndCannotNameASubFolder)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    struct Case {
+        const char* job;
+        const char* name;
+    } cases[] = {{"", " - Quorvanel report.pdf"},
+                 {"Job 7", "Job 7 - Quorvanel report.pdf"},
+                 {"../a/b", ".._a_b - Quorvanel report.pdf"}};
+    for (const Case& c : cases) {
+        const QString s = PdfReport::suggestedFileName(QString::fromUtf8(c.job));
+        EXPECT_EQ(QFileInfo(s).absolutePath(), QDir(documents).absolutePath()) << c.job;
+        EXPECT_EQ(QFileInfo(s).fileName(), QString::fromUtf8(c.name));
+    }
+}
+
+TEST(PdfPrimitives, PositionsOfTheDiagramsMarks)
+{
+    struct Case {
+        double a, b, radius;
+        int drawX, drawY, moveX, moveY;
+    } cases[] = {
+        {0, 0, 0.8, 410, 690, 410, 690},   {10, -10, 0.8, 419, 681, 419, 681},
+        {1.0, 0, 0.8, 411, 690, 410, 690}, {0, 0, 3, 413, 693, 410, 690},
+        {0, 0, 18, 410, 690, 410, 690},    {80, 0, 72, 482, 690, 482, 690},
+    };
+    for (const Case& c : cases) {
+        const auto d = PdfReport::drawpointCentre(320, 600, c.a, c.b, c.radius);
+        const auto m = PdfReport::movepointTarget(320, 600, c.a, c.b);
+        EXPECT_EQ(d.x, c.drawX) << c.a << "," << c.b << " r " << c.radius;
+        EXPECT_EQ(d.y, c.drawY) << c.a << "," << c.b << " r " << c.radius;
+        EXPECT_EQ(m.x, c.moveX) << c.a << "," << c.b;
+        EXPECT_EQ(m.y, c.moveY) << c.a << "," << c.b;
+    }
+    for (auto [text, code] : {std::pair{"left", 0}, {"Right", 2}, {"CENTER", 1}, {"centre", 0}, {"", 0}})
+        EXPECT_EQ(PdfReport::alignmentCode(QString::fromLatin1(text)), code) << text;
+}
+
+TEST(PdfDiagram, AbsentSecondaryCornersAreLeftOutOfTheHexagon)
+{
+    CM::cyanindex = 1;
+    CM::magentaindex = 2;
+    CM::yellowindex = 3;
+    CM::redindex = 5;
+    CM::greenindex = 6;
+    CM::blueindex = 7;
+    EXPECT_EQ(PdfReport::hexagoncorners(), (std::vector<int32_t>{1, 6, 3, 5, 2, 7, 1}));
+    CM::greenindex = CM::absentIndex;
+    CM::blueindex = CM::absentIndex;
+    EXPECT_EQ(PdfReport::hexagoncorners(), (std::vector<int32_t>{1, 3, 5, 2, 1}));
+}
