@@ -86,7 +86,9 @@ bool existsAsItem(const QString& path)
 
 QString leftoverTarget(const QString& fileName)
 {
-    // QSaveFile's temporary is the target's name followed by "." and six letters or digits.
+    // QSaveFile's named temporary is the target's name followed by "." and six letters or
+    // digits. (Where the file system offers unnamed temporaries it uses one of those, which
+    // a crash cannot leave behind.)
     static const QRegularExpression shape(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
     const QRegularExpressionMatch m = shape.match(fileName);
     return m.hasMatch() ? m.captured(1) : QString();
