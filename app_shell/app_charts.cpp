@@ -122,7 +122,7 @@ bool App::copycharts()
     for (const QString& item : items) {
         const QString target = charts + QLatin1Char('/') + item;
         // A folder, FIFO or outside link of that name keeps its place; that chart is skipped.
-        if (SafeFile::existsAsItem(target) && !QFileInfo(target).isFile()) {
+        if (SafeFile::existsAsItem(target) && !SafeFile::isRegularFile(target)) {
             yield();
             continue;
         }

@@ -84,6 +84,11 @@ bool existsAsItem(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
+bool isRegularFile(const QString& path)
+{
+    return RegularFile::check(QFile::encodeName(path).toStdString()) == RegularFile::Status::Ok;
+}
+
 QString leftoverTarget(const QString& fileName)
 {
     // QSaveFile's named temporary is the target's name followed by "." and six letters or
@@ -105,8 +110,7 @@ int removeLeftovers(const QString& folder, const std::function<bool(const QStrin
         const QString target = leftoverTarget(item.fileName());
         if (target.isEmpty() || !ownsTarget(target))
             continue;
-        if (RegularFile::check(QFile::encodeName(item.filePath()).toStdString()) == RegularFile::Status::Ok
-            && QFile::remove(item.filePath()))
+        if (isRegularFile(item.filePath()) && QFile::remove(item.filePath()))
             ++removed;
     }
     return removed;

@@ -37,6 +37,8 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, 
 
 // True when path exists (as itself, whatever it is, or as a link).
 bool existsAsItem(const QString& path);
+// True when path is a regular file, directly or through links that stay in its folder.
+bool isRegularFile(const QString& path);
 
 // The name of the file a temporary of an interrupted write was meant to replace
 // ("Preferenced181" for "Preferenced181.a1B2c3"); empty when fileName is not shaped like one.

@@ -9,7 +9,6 @@
 #include "app_shell/app_startup.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
-#include "platform/binarystream.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -38,30 +37,6 @@ void put(const QString& name, const QByteArray& bytes)
         f.write(bytes);
 }
 
-QByteArray smallChart()
-{
-    BinaryWriter w;
-    w.writePString(QStringLiteral("ISOVelicant1.5"));
-    w.writePString(QStringLiteral("Fuzz"));
-    w.writeInt8(5);
-    w.writeInt8(1);
-    for (int n : {1, 2, 3, 4, 5})
-        w.writeInt8(n);
-    for (int k = 0; k < 4; ++k)
-        w.writeSingle(3.0f);
-    for (int k = 0; k < 5; ++k) {
-        w.writeInt32(0);
-        for (int v = 0; v < 7; ++v)
-            w.writeDouble(k * 10.0 + v);
-        w.writePString(QString());
-    }
-    w.writeInt8(0);
-    w.writeSingle(2.5f);
-    w.writeSingle(1.5f);
-    w.writePString(QStringLiteral("EOF"));
-    return w.bytes();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -72,9 +47,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Platform::packageFolderOverride = root->path() + QStringLiteral("/Quorvanel");
     QDir().mkpath(Platform::packageFolderOverride + QStringLiteral("/Resources/en.lproj"));
     QDir().mkpath(userFolder() + QStringLiteral("/Charts"));
-    QFile chart(userFolder() + QStringLiteral("/Charts/c.vqk"));
-    if (chart.open(QIODevice::WriteOnly))
-        chart.write(smallChart());
+    // The stored chart "c.vqk" that a complete read loads.
+    QFile::copy(QStringLiteral(QV_SOURCE_DIR "/tests/fuzz/seeds/fuzz_chart/quorvanel-iso.vqk"),
+                userFolder() + QStringLiteral("/Charts/c.vqk"));
     new QApplication(*argc, *argv);
     Platform::msgBoxHandler = [](const Platform::MessageBoxCall&) { return Platform::MsgCancel; };
     Platform::displayAreaHandler = [] { return QRect(0, 0, 1280, 1024); };

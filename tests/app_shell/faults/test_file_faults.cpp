@@ -217,6 +217,25 @@ TEST(CopyCharts, FirstFailureIsToldOnceAndStopsAtOnce)
     ASSERT_EQ(s.messages.size(), 1);
     EXPECT_TRUE(s.messages.first().contains(QDir::toNativeSeparators(s.chartsFolder())));
     EXPECT_TRUE(entries(s.chartsFolder()).isEmpty());
+
+    // Items of a factory chart's name that are not plain files of the folder are left alone,
+    // without a message; the other charts are copied.
+    SafeFile::writeFailureHook = nullptr;
+    s.messages.clear();
+    const QString outside = s.env.root() + QStringLiteral("/outside.vqk");
+    s.writeFile(outside, "not to be overwritten");
+    ASSERT_TRUE(QFile::link(outside, s.chartsFolder() + QStringLiteral("/F0.vqk")));
+    mkfifo(s.chartsFolder() + QStringLiteral("/F1.vqk"));
+    QDir().mkpath(s.chartsFolder() + QStringLiteral("/F2.vqk"));
+    t.restart();
+    EXPECT_TRUE(App::copycharts());
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_TRUE(s.messages.isEmpty());
+    EXPECT_EQ(s.readFile(outside), QByteArray("not to be overwritten"));
+    EXPECT_FALSE(SafeFile::isRegularFile(s.chartsFolder() + QStringLiteral("/F1.vqk")));   // still the FIFO
+    EXPECT_TRUE(QFileInfo(s.chartsFolder() + QStringLiteral("/F2.vqk")).isDir());
+    for (int k = 3; k < 8; ++k)
+        EXPECT_TRUE(App::loadchart(QStringLiteral("F%1.vqk").arg(k))) << k;
 }
 
 // A FIFO or a link leading outside, in place of the preferences file, a side file or a
