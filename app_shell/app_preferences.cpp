@@ -13,12 +13,12 @@
 #include "platform/platform.h"
 #include "platform/safefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QDir>
 #include <QHash>
 #include <QWidget>
 #include <algorithm>
@@ -150,30 +150,30 @@ std::optional<QByteArray> readHead(const QString& path, qint64 maxBytes)
     return SafeFile::readRegularFile(path, maxBytes);
 }
 
-// Writes the side files and the main file from the shared state. The first file that
-// cannot be written ends the save: the user is told once, naming the folder, and every file
-// not yet written keeps its old content. False when any file could not be written.
+// Writes the side files and the main file from the shared state. Each file is replaced
+// whole or keeps its old content; when any cannot be written (full disk, read-only folder,
+// something that is not a file in its place) the user is told once, naming the folder, and
+// the result is False.
 bool writeAll()
 {
     using namespace ColourManager;
 
-    auto save = [](const QString& path, const QByteArray& bytes) {
+    QString failedFolder;
+    auto save = [&failedFolder](const QString& path, const QByteArray& bytes) {
         QString why;
         if (SafeFile::writeFileAtomically(path, bytes, &why))
             return true;
         qWarning("preferences not saved: %s", qPrintable(why));
-        Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotsavefiles(),
-                                            QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+        if (failedFolder.isEmpty())
+            failedFolder = QFileInfo(path).absolutePath();
         return false;
     };
 
     // "language": one line.
-    if (!save(sideFilePath("language"), Languages::langcode.toUtf8() + '\n'))
-        return false;
+    save(sideFilePath("language"), Languages::langcode.toUtf8() + '\n');
 
     // "pagesettings": exactly the page-setup text.
-    if (!save(sideFilePath("pagesettings"), App::pagesettings.toUtf8()))
-        return false;
+    save(sideFilePath("pagesettings"), App::pagesettings.toUtf8());
 
     // "windowpositions": six Int16, suggestions window top before left.
     BinaryWriter pos;
@@ -183,8 +183,7 @@ bool writeAll()
     pos.writeInt16(Windowpositions::infowindowtop);
     pos.writeInt16(Windowpositions::suggesttop);
     pos.writeInt16(Windowpositions::suggestleft);
-    if (!save(sideFilePath("windowpositions"), pos.bytes()))
-        return false;
+    save(sideFilePath("windowpositions"), pos.bytes());
 
     // The main file. The chart stored is the chart in use, whatever a rebuild of the chart
     // list last read. The count is one signed byte: at most 127 proofers are stored.
@@ -213,7 +212,12 @@ bool writeAll()
     w.writeInt8(App::dateformat);
     w.writePString(Languages::langcode);
     w.writePString(QString::fromLatin1(endMark));
-    return save(mainFilePath(newestGeneration), w.bytes());
+    save(mainFilePath(newestGeneration), w.bytes());
+
+    if (failedFolder.isEmpty())
+        return true;
+    Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotsavefiles(), QDir::toNativeSeparators(failedFolder)));
+    return false;
 }
 
 void readWindowPositions()

@@ -67,7 +67,7 @@ void setState(const QString& company, const QString& language)
 // folder named, and every file keeps its bytes; a chart written over at the same time too.
 TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
 {
-    enum class Fault { InjectedEveryFile, InjectedMainFileOnly, FullDisk, ReadOnlyFolder };
+    enum class Fault { InjectedEveryFile, InjectedMainFileOnly, FifoAsLanguageFile, FullDisk, ReadOnlyFolder };
     struct Row {
         const char* name;
         Fault fault;
@@ -76,6 +76,8 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
     const Row rows[] = {
         {"injected on every file", Fault::InjectedEveryFile, storeFiles},
         {"injected on the main file", Fault::InjectedMainFileOnly, {QStringLiteral("Preferenced181")}},
+        // The other files are still saved; the FIFO is never opened.
+        {"FIFO in place of the language file", Fault::FifoAsLanguageFile, {}},
         {"full disk", Fault::FullDisk, storeFiles},
         {"read-only folder", Fault::ReadOnlyFolder, storeFiles},
     };
@@ -110,6 +112,10 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
         case Fault::InjectedMainFileOnly:
             SafeFile::writeFailureHook = [](const QString& p) { return p.endsWith(QLatin1String("/Preferenced181")); };
             break;
+        case Fault::FifoAsLanguageFile:
+            QFile::remove(s.file(QStringLiteral("language")));
+            mkfifo(s.file(QStringLiteral("language")));
+            break;
         case Fault::FullDisk:
             ASSERT_TRUE(disk->fill());
             break;
@@ -126,8 +132,15 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
         EXPECT_EQ(s.messages.first(), QStringLiteral("The files could not be saved in the folder \"") + folder
                                           + QStringLiteral("\". The disk may be full or the folder may be "
                                                            "read-only. The files saved before are unchanged."));
-        for (const QString& f : row.unchanged)
-            EXPECT_EQ(s.readFile(s.file(f)), before[f]) << qPrintable(f);
+        for (const QString& f : storeFiles) {
+            if (row.unchanged.contains(f)) {
+                EXPECT_EQ(s.readFile(s.file(f)), before[f]) << qPrintable(f);
+            } else if (SafeFile::isRegularFile(s.file(f))) {
+                EXPECT_NE(s.readFile(s.file(f)), before[f]) << qPrintable(f);   // saved
+            }
+        }
+        if (row.fault == Fault::FifoAsLanguageFile)
+            continue;
 
         // A chart definition written over in the same conditions.
         if (row.fault == Fault::InjectedMainFileOnly)
