@@ -316,7 +316,7 @@ TEST(UserFolder, FifoAndOutsideLinkAreRefusedAtOnce)
 TEST(UserFolder, SimulatorScriptInPlaceOfAFifoDoesNotBlock)
 {
     ShellEnvironment s;
-    QDir().mkpath(s.userFolder());
+    QDir().mkpath(s.chartsFolder());
     mkfifo(s.file(QStringLiteral("instrument-simulator.txt")));
     QLibrary sim(qEnvironmentVariable("QV_PACKAGE_DIR") + QStringLiteral("/Frameworks/i1C.framework/libi1C.so"));
     ASSERT_TRUE(sim.load()) << qPrintable(sim.errorString());
@@ -325,6 +325,19 @@ TEST(UserFolder, SimulatorScriptInPlaceOfAFifoDoesNotBlock)
     t.start();
     EXPECT_NE(isConnected(), 0);   // no instrument attached
     EXPECT_LT(t.elapsed(), 1000);
+
+    // A script naming a chart that is a FIFO: refused at once as well.
+    mkfifo(s.chartsFolder() + QStringLiteral("/fifo.vqk"));
+    QFile::remove(s.file(QStringLiteral("instrument-simulator.txt")));
+    s.writeFile(s.file(QStringLiteral("instrument-simulator.txt")), "serial QV1\nscan chart fifo.vqk row 1\n");
+    t.restart();
+    EXPECT_NE(isConnected(), 0);
+    EXPECT_LT(t.elapsed(), 1000);
+    // The same script over a real chart attaches the instrument.
+    QFile::remove(s.chartsFolder() + QStringLiteral("/fifo.vqk"));
+    s.addUserChart(QStringLiteral("fifo.vqk"), QStringLiteral("Chart"));
+    s.writeFile(s.file(QStringLiteral("instrument-simulator.txt")), "serial QV1\nscan chart fifo.vqk row 1 \n");
+    EXPECT_EQ(isConnected(), 0);
 }
 
 // Older preferences hold Mac Roman bytes: they show decoded and are written back unchanged.
