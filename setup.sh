@@ -2,13 +2,14 @@
 # Set-up for a fresh Debian 12 machine.
 #   bash setup.sh run    installs what is missing, builds and starts Quorvanel
 #   bash setup.sh test   installs what is missing, builds and runs every test, normally and
-#                        under AddressSanitizer + UndefinedBehaviorSanitizer
+#                        under AddressSanitizer + UndefinedBehaviorSanitizer, then fuzzes
+#                        every file reader for a few seconds (QV_FUZZ_SECONDS, default 5)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins liblcms2-dev
           libfontconfig-dev libfreetype-dev libgtest-dev libgmock-dev libgs-common
-          fonts-liberation2 fonts-wqy-microhei xvfb xauth poppler-utils)
+          fonts-liberation2 fonts-wqy-microhei xvfb xauth poppler-utils clang)
 
 install_missing() {
   local missing=()
@@ -29,6 +30,26 @@ build() { # build-dir [extra cmake args]
   cmake --build "$dir" -j "$(nproc)"
 }
 
+# Builds the fuzz targets (tests/fuzz) with clang's libFuzzer and runs each for a few seconds
+# from its committed seeds; a crash or sanitizer report fails the run.
+fuzz() {
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQV_FUZZ=ON -DQV_TESTS=OFF >/dev/null
+  cmake --build build-fuzz --target qv_fuzz -j "$(nproc)"
+  mkdir -p build-fuzz/artifacts
+  local t corpus
+  for t in fuzz_chart fuzz_preferences fuzz_texts fuzz_pagesetup fuzz_simulator_script; do
+    corpus=$(mktemp -d)
+    echo "fuzzing $t for ${QV_FUZZ_SECONDS:-5} s"
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      "build-fuzz/tests/fuzz/$t" -max_total_time="${QV_FUZZ_SECONDS:-5}" -timeout=10 \
+        -artifact_prefix="build-fuzz/artifacts/$t-" "$corpus" "tests/fuzz/seeds/$t" 2>"build-fuzz/$t.log" \
+      || { tail -n 40 "build-fuzz/$t.log"; rm -rf "$corpus"; return 1; }
+    grep -E '^Done' "build-fuzz/$t.log" || true
+    rm -rf "$corpus"
+  done
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -42,6 +63,7 @@ case "${1:-}" in
     build build-asan -DQV_SANITIZE=ON
     (cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$(nproc)")
+    fuzz
     ;;
   *)
     echo "usage: bash setup.sh run|test" >&2

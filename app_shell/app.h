@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QPageSetup;
@@ -80,6 +81,9 @@ public:
     static bool copycharts();
     static bool loadchart(const QString& filename);
     static bool loadchartfromfolder(const QString& filename, const QString& folderPath);
+    // Test seam: called by copycharts after each chart it has put in place; false stops the
+    // pass there, as if the program had been killed.
+    static inline std::function<bool(const QString& item)> copychartsStepHook;
 
     // Preferences, defaults, first start (implemented in app_preferences.cpp).
     static bool SetPreferences(bool write);

@@ -7,6 +7,7 @@
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,32 +15,15 @@
 
 namespace {
 
-// The first bytes of a file, at most ChartReader::maxChartBytes: enough for any chart,
-// whatever trails it. Empty optional when the file cannot be opened.
+// The first bytes of a chart file, at most ChartReader::maxChartBytes: enough for any chart,
+// whatever trails it. Nothing when it is not a regular file of its folder or cannot be read.
 std::optional<QByteArray> readChartBytes(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return f.read(ChartReader::maxChartBytes);
+    return SafeFile::readRegularFile(path, ChartReader::maxChartBytes);
 }
 
-// Waits, letting the event loop run, until path no longer exists; false when it is still
-// there after the time-out.
-bool waitUntilGone(const QString& path, double seconds)
-{
-    const double start = Platform::Microseconds();
-    while (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-        if (Platform::Microseconds() - start > seconds * 1000000.0)
-            return false;
-        App::yield();
-        Platform::Pause(0.005);
-    }
-    return true;
-}
-
-// Seconds the library waits for a deleted chart to vanish before it skips that chart.
-constexpr double deleteTimeoutSeconds = 2.0;
+// A factory item larger than this is not a chart and is not copied.
+constexpr qint64 maxFactoryItemBytes = 1024 * 1024;
 
 } // namespace
 
@@ -56,11 +40,7 @@ bool App::loadchartfromfolder(const QString& filename, const QString& folderPath
     // lead outside the folder.
     if (!ChartReader::isSafeChartFileName(filename) || folderPath.isEmpty())
         return false;
-    const QString path = folderPath + QLatin1Char('/') + filename;
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        return false;
-    const std::optional<QByteArray> bytes = readChartBytes(path);
+    const std::optional<QByteArray> bytes = readChartBytes(folderPath + QLatin1Char('/') + filename);
     if (!bytes)
         return false;
     const std::optional<ChartReader::ChartData> chart = ChartReader::parse(*bytes, nullptr, PeriodicYield::yield);
@@ -143,20 +123,27 @@ bool App::copycharts()
         return false;
     }
 
+    // Each chart goes to a temporary name and is renamed over the old one, so that an
+    // interruption at any point leaves every chart there, old or new.
     for (const QString& item : items) {
         const QString target = charts + QLatin1Char('/') + item;
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-            QFile::remove(target);
-            // A file that cannot be removed (or a folder of that name) keeps its place; the
-            // factory chart of that name is skipped.
-            if (!waitUntilGone(target, deleteTimeoutSeconds)) {
-                yield();
-                continue;
-            }
+        // A folder, FIFO or outside link of that name keeps its place; that chart is skipped.
+        if (SafeFile::existsAsItem(target) && !SafeFile::isRegularFile(target)) {
+            yield();
+            continue;
         }
-        QFile::copy(factory.filePath(item), target);
+        QString why;
+        if (!SafeFile::copyFileAtomically(factory.filePath(item), target, maxFactoryItemBytes, &why)) {
+            // The next copies would fail the same way (full disk, read-only folder): say it
+            // once and stop.
+            qWarning("copycharts: %s: %s", qPrintable(item), qPrintable(why));
+            Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotsavefiles(), QDir::toNativeSeparators(charts)));
+            break;
+        }
         filetimeout(target, 2);
         yield();
+        if (copychartsStepHook && !copychartsStepHook(item))
+            return false;
     }
 
     const bool readable = filetimeout(charts, 4);

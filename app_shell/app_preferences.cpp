@@ -11,13 +11,15 @@
 #include "localisation/languages.h"
 #include "platform/binarystream.h"
 #include "platform/platform.h"
+#include "platform/safefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QHash>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -84,22 +86,52 @@ QString sideFilePath(const char* name)
     return App::userFolder() + QLatin1Char('/') + QString::fromLatin1(name);
 }
 
+int removeSaveLeftovers()
+{
+    if (Platform::ApplicationSupportFolder().isEmpty())
+        return 0;
+    static const QStringList storeFiles = {QStringLiteral("Preferenced181"), QStringLiteral("language"),
+                                           QStringLiteral("pagesettings"), QStringLiteral("windowpositions")};
+    const int store = SafeFile::removeLeftovers(App::userFolder(), [](const QString& target) {
+        return storeFiles.contains(target);
+    });
+    const int charts = SafeFile::removeLeftovers(App::chartsFolder(), [](const QString& target) {
+        return target.endsWith(QStringLiteral(".vqk"), Qt::CaseInsensitive);
+    });
+    return store + charts;
+}
+
 } // namespace Preferences
 
 namespace {
 
 using namespace Preferences;
 
-bool saveBytes(const QString& path, const QByteArray& bytes)
+// The bytes each stored string was read from, by the text shown for them. A string the user
+// has not edited is written back with exactly these bytes (older files hold Mac Roman, which
+// a UTF-8 round trip would change); an edited one is written as UTF-8.
+QHash<QString, QByteArray>& storedBytes()
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    static QHash<QString, QByteArray> bytes;
+    return bytes;
+}
+
+QString readStoredString(BinaryReader& r)
+{
+    const QByteArray bytes = r.readPStringBytes();
+    const QString text = BinaryReader::decodeText(bytes);
+    if (!r.failed())
+        storedBytes().insert(text, bytes);
+    return text;
+}
+
+void writeStoredString(BinaryWriter& w, const QString& text)
+{
+    const auto it = storedBytes().constFind(text);
+    if (it != storedBytes().constEnd())
+        w.writePStringBytes(it.value());
+    else
+        w.writePString(text);
 }
 
 // A stored Double as the Single the program keeps; a value beyond the Single range becomes
@@ -111,26 +143,37 @@ float toSingle(double d)
     return static_cast<float>(d);
 }
 
-// The first maxBytes of a file; nothing when it cannot be opened.
+// The first maxBytes of a file; nothing when it is not a regular file of the user's folder
+// (a FIFO or device in its place is never opened) or cannot be read.
 std::optional<QByteArray> readHead(const QString& path, qint64 maxBytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return f.read(maxBytes);
+    return SafeFile::readRegularFile(path, maxBytes);
 }
 
-// Writes the side files and the main file from the shared state. False when the main file
-// could not be written.
+// Writes the side files and the main file from the shared state. Each file is replaced
+// whole or keeps its old content; when any cannot be written (full disk, read-only folder,
+// something that is not a file in its place) the user is told once, naming the folder, and
+// the result is False.
 bool writeAll()
 {
     using namespace ColourManager;
 
+    QString failedFolder;
+    auto save = [&failedFolder](const QString& path, const QByteArray& bytes) {
+        QString why;
+        if (SafeFile::writeFileAtomically(path, bytes, &why))
+            return true;
+        qWarning("preferences not saved: %s", qPrintable(why));
+        if (failedFolder.isEmpty())
+            failedFolder = QFileInfo(path).absolutePath();
+        return false;
+    };
+
     // "language": one line.
-    saveBytes(sideFilePath("language"), Languages::langcode.toUtf8() + '\n');
+    save(sideFilePath("language"), Languages::langcode.toUtf8() + '\n');
 
     // "pagesettings": exactly the page-setup text.
-    saveBytes(sideFilePath("pagesettings"), App::pagesettings.toUtf8());
+    save(sideFilePath("pagesettings"), App::pagesettings.toUtf8());
 
     // "windowpositions": six Int16, suggestions window top before left.
     BinaryWriter pos;
@@ -140,24 +183,24 @@ bool writeAll()
     pos.writeInt16(Windowpositions::infowindowtop);
     pos.writeInt16(Windowpositions::suggesttop);
     pos.writeInt16(Windowpositions::suggestleft);
-    pos.saveTo(sideFilePath("windowpositions"));
+    save(sideFilePath("windowpositions"), pos.bytes());
 
     // The main file. The chart stored is the chart in use, whatever a rebuild of the chart
     // list last read. The count is one signed byte: at most 127 proofers are stored.
     const int count = std::clamp(totalprinters, 0, maxStoredPrinters);
     BinaryWriter w;
     w.writePString(QString::fromLatin1(writtenVersion));
-    w.writePString(companyname);
-    w.writePString(currenttarget);
+    writeStoredString(w, companyname);
+    writeStoredString(w, currenttarget);
     w.writeBoolean(usecharttolerances);
     w.writeDouble(prefsprimarytolerance);
     w.writeDouble(prefspapertolerance);
     w.writeDouble(prefsmaximumtolerance);
     w.writeDouble(prefsaveragetolerance);
-    w.writePString(currentprinter);
+    writeStoredString(w, currentprinter);
     w.writeInt8(count);
     for (int i = 0; i < count; ++i) {
-        w.writePString(printers.at(i));
+        writeStoredString(w, printers.at(i));
         App::yield();
     }
     w.writeBoolean(App::infovisible);
@@ -169,7 +212,12 @@ bool writeAll()
     w.writeInt8(App::dateformat);
     w.writePString(Languages::langcode);
     w.writePString(QString::fromLatin1(endMark));
-    return w.saveTo(mainFilePath(newestGeneration));
+    save(mainFilePath(newestGeneration), w.bytes());
+
+    if (failedFolder.isEmpty())
+        return true;
+    Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotsavefiles(), QDir::toNativeSeparators(failedFolder)));
+    return false;
 }
 
 void readWindowPositions()
@@ -212,11 +260,9 @@ QString readLanguageSideFile()
 
 QString readPageSettings()
 {
-    const QString path = sideFilePath("pagesettings");
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > maxPageSettingsBytes)
-        return QString();
-    return QString::fromUtf8(f.read(maxPageSettingsBytes));
+    const std::optional<QByteArray> bytes =
+        SafeFile::readRegularFile(sideFilePath("pagesettings"), maxPageSettingsBytes, true);
+    return bytes ? QString::fromUtf8(*bytes) : QString();
 }
 
 // Loads the page setup into the page-setup object; one made later takes it when it is made.
@@ -233,6 +279,7 @@ ReadOutcome readAll(const QByteArray& bytes)
 {
     using namespace ColourManager;
     BinaryReader r(bytes);
+    storedBytes().clear();
 
     readWindowPositions();
     const QString sideLanguage = readLanguageSideFile();
@@ -253,10 +300,10 @@ ReadOutcome readAll(const QByteArray& bytes)
                 damaged = true;
             return !damaged;
         };
-        QString s = r.readPString();
+        QString s = readStoredString(r);
         if (ok())
             companyname = s;
-        s = r.readPString();
+        s = readStoredString(r);
         if (ok()) {
             targetfilename = s;
             currenttarget = s;
@@ -276,7 +323,7 @@ ReadOutcome readAll(const QByteArray& bytes)
         d = r.readDouble();
         if (ok())
             prefsaveragetolerance = toSingle(d);
-        s = r.readPString();
+        s = readStoredString(r);
         if (ok())
             currentprinter = s;
         const int32_t count = r.readInt8();
@@ -288,7 +335,7 @@ ReadOutcome readAll(const QByteArray& bytes)
             } else {
                 totalprinters = count;
                 for (int32_t i = 0; i < count && ok(); ++i) {
-                    s = r.readPString();
+                    s = readStoredString(r);
                     if (ok())
                         printers.at(i) = s;
                     App::yield();
@@ -363,7 +410,7 @@ bool setPreferences(bool save)
 
     int found = -1;
     for (int g = 0; g <= newestGeneration; ++g) {
-        if (QFileInfo::exists(mainFilePath(g)))
+        if (SafeFile::existsAsItem(mainFilePath(g)))
             found = g;
         App::yield();
     }
@@ -398,15 +445,15 @@ bool setPreferences(bool save)
         App::copycharts();
     }
 
-    QFile file(mainFilePath(found));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A FIFO, a device or a link leading outside in the file's place is refused at once,
+    // like a file that cannot be opened.
+    const std::optional<QByteArray> bytes = readHead(mainFilePath(found), maxMainFileBytes);
+    if (!bytes) {
         Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_errorloadingpref()));
         return false;
     }
-    const QByteArray bytes = file.read(maxMainFileBytes);
-    file.close();
 
-    const ReadOutcome outcome = readAll(bytes);
+    const ReadOutcome outcome = readAll(*bytes);
     if (outcome == ReadOutcome::Quit)
         return false;
     readInThisRun = true;

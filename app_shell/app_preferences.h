@@ -55,4 +55,8 @@ void ensurePageSetupObject();
 QString mainFilePath(int generation);
 QString sideFilePath(const char* name);
 
+// Deletes the temporary files that interrupted writes left in the user's folder (of the
+// store's files) and in its chart folder (of chart definitions). Returns how many.
+int removeSaveLeftovers();
+
 } // namespace Preferences

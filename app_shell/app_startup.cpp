@@ -144,6 +144,8 @@ bool App::Initialise()
 
     loadimages();
 
+    // Temporaries of saves that a crash or kill interrupted are never read; they go now.
+    Preferences::removeSaveLeftovers();
     const bool read = SetPreferences(false);
     if (Startup::quitRequested())
         return false;   // the start-up language check switched the language

@@ -1,5 +1,7 @@
 #include "app_shell/chartreader.h"
 
+#include "platform/safefile.h"
+
 #include "app_shell/periodicyield.h"
 #include "colour_engine/colourmanager.h"
 #include "platform/binarystream.h"
@@ -257,7 +259,12 @@ void commit(const ChartData& chart, const QString& filename)
 bool isSafeChartFileName(const QString& filename)
 {
     return !filename.isEmpty() && !filename.startsWith(QLatin1Char('.')) && !filename.contains(QLatin1Char('/'))
-           && !filename.contains(QChar(0));
+           && !filename.contains(QChar(0)) && !isSaveLeftover(filename);
+}
+
+bool isSaveLeftover(const QString& filename)
+{
+    return SafeFile::leftoverTarget(filename).endsWith(QStringLiteral(".vqk"), Qt::CaseInsensitive);
 }
 
 } // namespace ChartReader

@@ -70,7 +70,11 @@ Family familyOf(const QString& name, const QString& version);
 void commit(const ChartData& chart, const QString& filename);
 
 // A file name that may be looked up in the chart folder: not empty, not hidden, no path
-// separator, no NUL, so that it can never reach outside the folder.
+// separator, no NUL, so that it can never reach outside the folder, and not the temporary
+// of an interrupted chart write.
 bool isSafeChartFileName(const QString& filename);
+
+// True for the temporary file of an interrupted write of a chart ("x.vqk.a1B2c3").
+bool isSaveLeftover(const QString& filename);
 
 } // namespace ChartReader

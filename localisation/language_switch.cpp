@@ -3,6 +3,7 @@
 #include "localisation/languages.h"
 
 #include "platform/platform.h"
+#include "platform/safefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,8 +37,13 @@ bool removeItem(const QString& path)
     return QDir(fi.absolutePath()).rmdir(fi.fileName()) && emptied;
 }
 
+// A file of a language folder larger than this is not copied (a texts file is a few tens of
+// kilobytes).
+constexpr qint64 maxCopiedFileBytes = 16 * 1024 * 1024;
+
 // Copies the real files and folders of source into a new folder target; links are not
-// followed and not copied.
+// followed and not copied. Every file goes through the checked write, so a full disk
+// fails the copy instead of leaving an empty or cut file.
 bool copyFolder(const QString& source, const QString& target)
 {
     if (!QDir().mkdir(target))
@@ -50,7 +56,7 @@ bool copyFolder(const QString& source, const QString& target)
         if (item.isDir()) {
             if (!copyFolder(item.absoluteFilePath(), to))
                 return false;
-        } else if (!QFile::copy(item.absoluteFilePath(), to)) {
+        } else if (!SafeFile::copyFileAtomically(item.absoluteFilePath(), to, maxCopiedFileBytes)) {
             return false;
         }
     }

@@ -19,11 +19,10 @@ public:
     // Raw bytes with a length byte (at most 255 of them are written).
     void writePStringBytes(const QByteArray& bytes);
     // Raw bytes, no length field (a whole file's content).
-    void writeBytes(const QByteArray& bytes) { data_.append(bytes); }
 
     const QByteArray& bytes() const { return data_; }
-    // Writes the bytes to path through a temporary file renamed into place, so that the
-    // old file stays whole until the new one is complete. False on any failure.
+    // Writes the bytes to path with SafeFile::writeFileAtomically: the old file stays whole
+    // until the new one is complete. False on any failure.
     bool saveTo(const QString& path, QString* error = nullptr) const;
 
     // The UTF-8 bytes of text, cut to at most maxBytes without splitting a character.
@@ -49,9 +48,13 @@ public:
     float readSingle();
     double readDouble();
     bool readBoolean();
+    // A string field as text: UTF-8, or Mac Roman when the bytes are not valid UTF-8.
     QString readPString();
     QByteArray readPStringBytes();
     bool skip(qint64 count);
+
+    // Stored bytes as text: UTF-8 when they are valid UTF-8, else Mac Roman (older files).
+    static QString decodeText(const QByteArray& bytes);
 
     bool failed() const { return failed_; }
     bool atEnd() const { return pos_ >= data_.size(); }

@@ -1,5 +1,7 @@
 #include "platform/lcms_kit.h"
 
+#include "platform/safefile.h"
+
 #include <lcms2.h>
 
 #include <QFile>
@@ -89,8 +91,7 @@ bool CMProfileMBS::SaveToFile(const QString& path) const
     QByteArray bytes(static_cast<int>(size), '\0');
     if (!cmsSaveProfileToMem(h_, bytes.data(), &size))
         return false;
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    return SafeFile::writeFileAtomically(path, bytes);
 }
 
 CMTransformMBS::~CMTransformMBS()

@@ -1,8 +1,7 @@
 #include "setup_windows/chartfile.h"
 
 #include "platform/binarystream.h"
-
-#include <QSaveFile>
+#include "platform/safefile.h"
 
 namespace ChartFile {
 
@@ -68,17 +67,7 @@ std::optional<QByteArray> encode(const Definition& chart, QString* error)
 
 bool save(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(error, f.errorString());
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        return fail(error, why);
-    }
-    if (!f.commit())
-        return fail(error, f.errorString());
-    return true;
+    return SafeFile::writeFileAtomically(path, bytes, error);
 }
 
 } // namespace ChartFile

@@ -8,6 +8,7 @@
 
 #include "platform/instrument_kit/i1c_sdk.h"
 #include "platform/instrument_sim/sim_script.h"
+#include "platform/regular_file.h"
 
 #include <sys/stat.h>
 
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -150,18 +150,15 @@ void refresh(State& s, bool force = false)
     resetSession(s);
     if (!id.exists)
         return;
-    std::ifstream in(path, std::ios::binary);
+    // Only a regular file is read, and at most 1 MB of it: a FIFO named like the script
+    // must never block the program that loaded this library.
     std::string text;
-    if (in) {
-        text.resize(maxScriptBytes + 1);
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-    }
+    const RegularFile::Status status = RegularFile::read(path, maxScriptBytes, true, text);
     std::string error;
-    if (!in && !in.eof())
-        error = "cannot be read";
-    else if (text.size() > maxScriptBytes)
+    if (status == RegularFile::Status::TooLarge)
         error = "larger than 1 MB";
+    else if (status != RegularFile::Status::Ok)
+        error = RegularFile::describe(status);
     else if (i1sim::parseScript(text, userFolder() + "/Charts", s.script, error))
         s.attached = true;
     if (!s.attached) {

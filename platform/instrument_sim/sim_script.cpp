@@ -1,11 +1,12 @@
 #include "platform/instrument_sim/sim_script.h"
 
+#include "platform/regular_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -428,17 +429,14 @@ bool Caseless::operator()(const std::string& x, const std::string& y) const
 
 bool readChartRow(const std::string& path, int row, std::vector<Lab>& out, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot be opened";
+    std::string bytes;
+    const RegularFile::Status status = RegularFile::read(path, maxChartBytes, true, bytes);
+    if (status == RegularFile::Status::TooLarge) {
+        error = "too large for a chart definition";
         return false;
     }
-    std::string bytes;
-    bytes.resize(maxChartBytes + 1);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > maxChartBytes) {
-        error = "too large for a chart definition";
+    if (status != RegularFile::Status::Ok) {
+        error = RegularFile::describe(status);
         return false;
     }
     Reader r(bytes);

@@ -1,6 +1,6 @@
 #include "platform/pdf_kit/dynapdfmbs.h"
 
-#include "platform/binarystream.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,9 +64,7 @@ int applicationFontId(const QString& path)
 
 bool defaultSave(const QString& path, const QByteArray& bytes, QString* error)
 {
-    BinaryWriter w;
-    w.writeBytes(bytes);
-    return w.saveTo(path, error);
+    return SafeFile::writeFileAtomically(path, bytes, error);
 }
 
 } // namespace

@@ -1,0 +1,119 @@
+#include "platform/regular_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace RegularFile {
+
+namespace {
+
+std::string parentOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// The absolute path with every link resolved; empty when it cannot be resolved.
+std::string resolved(const std::string& path)
+{
+    char* r = ::realpath(path.c_str(), nullptr);
+    if (!r)
+        return std::string();
+    std::string s(r);
+    std::free(r);
+    return s;
+}
+
+bool inside(const std::string& path, const std::string& folder)
+{
+    if (folder == "/")
+        return path.size() > 1 && path.front() == '/';
+    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0
+           && path[folder.size()] == '/';
+}
+
+} // namespace
+
+const char* describe(Status status)
+{
+    switch (status) {
+    case Status::Ok: return "ok";
+    case Status::Missing: return "does not exist";
+    case Status::NotRegular: return "is not a regular file";
+    case Status::LinkOutside: return "is a link leading outside its folder";
+    case Status::TooLarge: return "is too large";
+    case Status::Unreadable: return "cannot be read";
+    }
+    return "cannot be read";
+}
+
+Status check(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR || path.empty() ? Status::Missing : Status::Unreadable;
+    if (S_ISLNK(st.st_mode)) {
+        const std::string target = resolved(path);
+        if (target.empty())
+            return Status::Missing;
+        const std::string folder = resolved(parentOf(path));
+        if (folder.empty() || !inside(target, folder))
+            return Status::LinkOutside;
+        if (::stat(path.c_str(), &st) != 0)
+            return Status::Missing;
+    }
+    return S_ISREG(st.st_mode) ? Status::Ok : Status::NotRegular;
+}
+
+Status read(const std::string& path, std::size_t maxBytes, bool refuseLarger, std::string& out)
+{
+    out.clear();
+    const Status status = check(path);
+    if (status != Status::Ok)
+        return status;
+    // Non-blocking, so that a FIFO put in the file's place after the check cannot hold the
+    // open; the descriptor is checked once more below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? Status::Missing : Status::Unreadable;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Status::NotRegular;
+    }
+    const std::size_t limit = refuseLarger && maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
+    std::string bytes;
+    std::size_t got = 0;
+    while (got < limit) {
+        // Grow in steps, so that a large limit costs nothing for a small file.
+        if (bytes.size() == got)
+            bytes.resize(got + std::min<std::size_t>(limit - got, 64 * 1024));
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return Status::Unreadable;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got > maxBytes)
+        return Status::TooLarge;
+    bytes.resize(got);
+    out = std::move(bytes);
+    return Status::Ok;
+}
+
+} // namespace RegularFile

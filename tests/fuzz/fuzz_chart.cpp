@@ -1,0 +1,31 @@
+// The chart definition reader: parse any bytes; an accepted chart is committed into the
+// shared state, as the program does.
+#include "app_shell/chartreader.h"
+#include "colour_engine/colourmanager.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = [] {
+        ColourManager::initialise();
+        ColourManager::colours = std::make_unique<colourvalues>();
+        ColourManager::targetcolours = std::make_unique<colourvalues>();
+        return true;
+    }();
+    (void)ready;
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    ChartReader::Refusal why = ChartReader::Refusal::None;
+    const std::optional<ChartReader::ChartData> chart = ChartReader::parse(bytes, &why);
+    if (chart) {
+        if (chart->patchCount() < 1 || chart->patchCount() > ChartReader::maxPatches)
+            __builtin_trap();   // the reader promised a geometry it checks
+        ChartReader::commit(*chart, QStringLiteral("fuzz.vqk"));
+    } else if (why == ChartReader::Refusal::None) {
+        __builtin_trap();       // a refusal always says why
+    }
+    return 0;
+}
