@@ -233,8 +233,8 @@ void calibratewindow::calibratebutton_Action()
     ProgressWheel1->setVisible(true);
     repaint();
 
-    // A calibration that timed out earlier still holds the instrument: this one cannot run.
-    if (CalibrateThread::calibrating()) {
+    // A calibration that timed out earlier is still inside the instrument: this one cannot run.
+    if (CalibrateThread::stillRunning()) {
         showFailure();
         return;
     }
@@ -249,6 +249,10 @@ void calibratewindow::calibratebutton_Action()
     calibrating_ = true;
     worker->Run();
     const bool ended = waitForWorker(worker, calibrationTimeoutMs);
+    // A worker that did not answer in time is given up: the instrument poll and the menus
+    // carry on without it, and quitting does not wait for it.
+    if (!ended && worker)
+        worker->abandon();
     if (!self)
         return;
     calibrating_ = false;
@@ -333,7 +337,7 @@ void calibratewindow::closeEvent(QCloseEvent* event)
 void calibratewindow::waitForWorkers()
 {
     for (QPointer<CalibrateThread>& w : workers()) {
-        if (w)
+        if (w && !w->abandoned())
             w->wait();
     }
     std::erase_if(workers(), [](const QPointer<CalibrateThread>& w) { return !w; });
