@@ -150,6 +150,7 @@ void infowindow::fill(int i)
     UiKit::setText(expectedl, NumberFormat::format(reference->L.at(i), signedMask));
     UiKit::setText(expecteda, NumberFormat::format(reference->a.at(i), signedMask));
     UiKit::setText(expectedb, NumberFormat::format(reference->b.at(i), signedMask));
+    filledPatch_ = i;
     sampleFilled_ = true;
     sampleReference_ = QColor(qBound(0, reference->Red.at(i), 255), qBound(0, reference->Green.at(i), 255),
                               qBound(0, reference->Blue.at(i), 255));
@@ -176,6 +177,12 @@ void infowindow::fill(int i)
         sampleMeasured_ = false;
     }
     sample->update();
+}
+
+void infowindow::refill()
+{
+    if (filledPatch_ >= 0 && filledPatch_ <= colourvalues::upperBound)
+        fill(filledPatch_);
 }
 
 void infowindow::paintSample(QPainter& g)
