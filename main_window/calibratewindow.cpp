@@ -322,9 +322,10 @@ void calibratewindow::reject()
 
 void calibratewindow::closeEvent(QCloseEvent* event)
 {
-    // The dialog stays while its calibration runs: the handler waiting for the worker still
-    // needs it.
-    if (calibrating_) {
+    // The dialog has no close box: a close asked for by the window manager is refused
+    // (Cancel and Escape close it). It also stays while its calibration runs: the handler
+    // waiting for the worker still needs it.
+    if (calibrating_ || event->spontaneous()) {
         event->ignore();
         return;
     }

@@ -134,6 +134,12 @@ void infowindow::changeEvent(QEvent* event)
 
 void infowindow::closeEvent(QCloseEvent* event)
 {
+    // The inspector has no close box: it is shown and hidden from the Window menu, and a
+    // close asked for by the window manager is refused.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
     Event_CancelClose();
     event->accept();
     // The instance is gone from now on; the next use of the getter builds a new one.
