@@ -24,9 +24,14 @@ install_missing() {
   fi
 }
 
-build() { # build-dir [extra cmake args]
+configure() { # build-dir [extra cmake args]
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+build() { # build-dir [extra cmake args]: everything, tests and benchmarks included
+  local dir=$1; shift
+  configure "$dir" "$@"
   cmake --build "$dir" -j "$(nproc)"
 }
 
@@ -53,7 +58,9 @@ fuzz() {
 case "${1:-}" in
   run)
     install_missing
-    build build
+    # Only what the program needs: itself, the simulated instrument and its resources.
+    configure build
+    cmake --build build -j "$(nproc)" --target quorvanel qv_instrument_simulator quorvanel_resources
     exec ./build/Quorvanel/bin/quorvanel
     ;;
   test)

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // The canvas that shows the about picture and reports mouse presses to its window.
@@ -87,6 +89,13 @@ aboutwindow::aboutwindow()
 
     StaticText2 = staticText(this, "StaticText2", {20, 218, 151, 20},
                              Languages::lang_win_about_label_eyeoneserialnumber(), Qt::AlignRight);
+    // A longer translation of the label (Norwegian) takes the room to its left rather than
+    // being cut: the label stays right-aligned against the serial number.
+    if (const int needed = StaticText2->fontMetrics().horizontalAdvance(StaticText2->text()) + 2; needed > StaticText2->width()) {
+        const int right = StaticText2->geometry().right();
+        const int left = std::max(4, right + 1 - needed);
+        StaticText2->setGeometry(left, StaticText2->y(), right + 1 - left, StaticText2->height());
+    }
     StaticText3 = staticText(this, "StaticText3", {20, 21, 231, 46}, Languages::lang_label_quorvanel(), Qt::AlignRight, 30);
     PushButton1 = new QPushButton(Languages::lang_button_ok(), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
@@ -99,6 +108,11 @@ aboutwindow::aboutwindow()
     StaticText4->setWordWrap(true);
     version = staticText(this, "version", {99, 112, 152, 21}, QString(), Qt::AlignRight, 9);
     version->setWordWrap(true);
+    // The credit text runs to several lines; its box grows to show it whole and the version
+    // line moves down below it when needed (there is room above the serial number).
+    const int creditHeight = std::max(StaticText4->height(), StaticText4->heightForWidth(StaticText4->width()));
+    StaticText4->resize(StaticText4->width(), creditHeight);
+    version->move(version->x(), std::max(version->y(), StaticText4->y() + creditHeight + 4));
     aboutcanvas = new AboutCanvas(this, this);
     aboutcanvas->setObjectName(QStringLiteral("aboutcanvas"));
     aboutcanvas->setGeometry(282, 17, 195, 157);

@@ -21,7 +21,8 @@ QString App::ShortVersion()
 }
 QString App::LongVersion()
 {
-    return QStringLiteral("Quorvanel %1").arg(ShortVersion());
+    // The version text the about window puts after "version": the number alone.
+    return ShortVersion();
 }
 
 void App::resetProperties()

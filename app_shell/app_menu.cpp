@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
@@ -35,6 +36,52 @@ QKeySequence shortcutFor(const char* text)
     s.replace(QStringLiteral("Cmd"), QStringLiteral("Ctrl"));
     return QKeySequence(s, QKeySequence::PortableText);
 }
+
+// A single "&" followed by a character other than "&": the title carries its access key.
+bool hasAccessKey(const QString& title)
+{
+    for (qsizetype i = 0; i + 1 < title.size(); ++i) {
+        if (title.at(i) != QLatin1Char('&'))
+            continue;
+        if (title.at(i + 1) != QLatin1Char('&'))
+            return true;
+        ++i;   // "&&" shows one ampersand
+    }
+    return false;
+}
+
+} // namespace
+
+void giveTitlesAccessKeys(QMenuBar* bar)
+{
+    // The menu titles open with Alt and a letter. A title that carries its own key (the
+    // translations choose theirs, such as "文件(&F)") keeps it; any other is given its first
+    // letter that no earlier title uses.
+    QString taken;
+    const QList<QAction*> titles = bar->actions();
+    for (QAction* a : titles) {
+        if (!a->menu())
+            continue;
+        const QString title = a->text();
+        const qsizetype mark = title.indexOf(QRegularExpression(QStringLiteral("(?<!&)&(?!&)")));
+        if (hasAccessKey(title) && mark >= 0) {
+            taken += title.at(mark + 1).toLower();
+            continue;
+        }
+        for (qsizetype i = 0; i < title.size(); ++i) {
+            const QChar c = title.at(i);
+            if (c.isLetter() && c.unicode() < 128 && !taken.contains(c.toLower())) {
+                taken += c.toLower();
+                QString marked = title;
+                marked.insert(i, QLatin1Char('&'));
+                a->setText(marked);
+                break;
+            }
+        }
+    }
+}
+
+namespace {
 
 QMenu* addNamedMenu(class Menu* bar, const char* name, const QString& caption, bool autoEnable)
 {
@@ -90,6 +137,7 @@ Menu::Menu()
     filemenu();
     editmenu();
     windowmenu();
+    giveTitlesAccessKeys(this);
 }
 
 void Menu::filemenu()

@@ -29,6 +29,10 @@ public:
 // The single menu bar, created on first use.
 class Menu* Menu();
 
+// Gives each menu title of the bar an access key (Alt+letter): its own when its text marks
+// one, else its first letter no earlier title uses.
+void giveTitlesAccessKeys(QMenuBar* bar);
+
 namespace MenuHandlers {
 
 // Binds App's menu handlers to their items (fileabout, FilePageSetup, FilePreferences,

@@ -64,7 +64,9 @@ void setDefaultPositions(bool withSuggestions)
     if (withSuggestions) {
         Windowpositions::suggestleft = p.x() + 50;
         MainWindowServices* w = Windows::mainwindowIfAny();
-        Windowpositions::suggesttop = Windowpositions::mainwindowtop + (w ? w->widget()->height() : 0);
+        // The stored tops are those of the outer frames: the suggestions window goes below
+        // the main window's frame, title bar included.
+        Windowpositions::suggesttop = Windowpositions::mainwindowtop + (w ? w->widget()->frameGeometry().height() : 0);
     }
 }
 
@@ -418,6 +420,10 @@ bool setPreferences(bool save)
     if (found < 0) {
         // No main file of any generation: the defaults, then a write whatever was asked.
         App::SetDefaults(true);
+        // With no chart chosen yet (the first start), the chart in force is the one the rebuild
+        // of the chart list left loaded: that one is stored, not the initial "0".
+        if (ColourManager::currenttarget == QLatin1String("0") && !ColourManager::targetfilename.isEmpty())
+            ColourManager::currenttarget = ColourManager::targetfilename;
         const bool written = writeAll();
         if (written)
             readInThisRun = true;
@@ -437,6 +443,12 @@ bool setPreferences(bool save)
         if (found == 0) {
             upgrade->move(Windowpositions::mainwindowleft + (790 - upgrade->width()) / 2,
                           Windowpositions::mainwindowtop + 10);
+        } else {
+            // The other generations keep the window's own placement: centred on the screen.
+            const QRect display = Platform::DisplayArea();
+            const QRect frame = upgrade->frameGeometry();
+            upgrade->move(display.x() + (display.width() - frame.width()) / 2,
+                          display.y() + (display.height() - frame.height()) / 2);
         }
         upgrade->repaint();
         upgrade->raise();

@@ -4,6 +4,7 @@
 #include "colour_engine/i1cmodul.h"
 
 #include <QEventLoop>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QTimer>
 #include <exception>
@@ -11,6 +12,13 @@
 namespace {
 
 constexpr int32_t exceptionCode = 9; // "Exception"
+
+// Guards the hand-over between a worker's start and end and its abandonment.
+QMutex& stateMutex()
+{
+    static QMutex m;
+    return m;
+}
 
 } // namespace
 
@@ -21,6 +29,7 @@ CalibrateThread::~CalibrateThread()
 
 void CalibrateThread::Run()
 {
+    ++alive_;
     start();
 }
 
@@ -55,11 +64,45 @@ bool CalibrateThread::calibrating()
     return running_.load() > 0;
 }
 
+bool CalibrateThread::stillRunning()
+{
+    return alive_.load() > 0;
+}
+
+void CalibrateThread::abandon()
+{
+    QMutexLocker guard(&stateMutex());
+    abandoned_ = true;
+    if (counted_) {
+        counted_ = false;
+        --running_;
+    }
+    if (threadId_)
+        I1CModul::kitMutex().release(threadId_);
+}
+
 void CalibrateThread::run()
 {
-    ++running_;
+    {
+        QMutexLocker guard(&stateMutex());
+        threadId_ = QThread::currentThreadId();
+        if (abandoned_) {
+            I1CModul::kitMutex().release(threadId_);
+        } else {
+            counted_ = true;
+            ++running_;
+        }
+    }
     Event_Run();
-    --running_;
+    {
+        QMutexLocker guard(&stateMutex());
+        if (counted_) {
+            counted_ = false;
+            --running_;
+        }
+        I1CModul::kitMutex().forget(threadId_);
+    }
+    --alive_;
 }
 
 void CalibrateThread::Event_Run()

@@ -30,13 +30,26 @@ public:
     // The worker's body: App::i1status = result of the calibration.
     void Event_Run();
 
-    // True while a worker's body runs: the user-interface polls of the instrument skip their
-    // tick then, instead of waiting for the instrument lock.
+    // True while a worker's body runs and has not been abandoned: the user-interface polls of
+    // the instrument skip their tick then, instead of waiting for the instrument lock.
     static bool calibrating();
+    // True while any worker, abandoned or not, is still inside its body: no new calibration
+    // can use the instrument then.
+    static bool stillRunning();
+
+    // Gives the worker up (its calibration did not answer in time): it no longer counts as
+    // calibrating and no longer holds the instrument lock, so the polls and the menus carry
+    // on; it ends in its own time, and nothing waits for it.
+    void abandon();
+    bool abandoned() const { return abandoned_.load(); }
 
 protected:
     void run() override;
 
 private:
-    static inline std::atomic<int> running_{0};
+    static inline std::atomic<int> running_{0};   // counted workers
+    static inline std::atomic<int> alive_{0};     // every started worker until its body ends
+    std::atomic<bool> abandoned_{false};
+    bool counted_ = false;               // under stateMutex()
+    Qt::HANDLE threadId_ = nullptr;      // under stateMutex()
 };

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QThread>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -58,10 +60,54 @@ void yieldOnce()
 
 } // namespace
 
-QRecursiveMutex& kitMutex()
+void KitLock::lock()
 {
-    static QRecursiveMutex mutex;
-    return mutex;
+    QMutexLocker guard(&mutex_);
+    const Qt::HANDLE self = QThread::currentThreadId();
+    for (;;) {
+        if (std::find(released_.begin(), released_.end(), self) != released_.end())
+            return;
+        if (!owner_ || owner_ == self)
+            break;
+        free_.wait(&mutex_);
+    }
+    owner_ = self;
+    ++depth_;
+}
+
+void KitLock::unlock()
+{
+    QMutexLocker guard(&mutex_);
+    if (owner_ != QThread::currentThreadId())
+        return;   // a released thread holds nothing
+    if (--depth_ == 0) {
+        owner_ = nullptr;
+        free_.wakeAll();
+    }
+}
+
+void KitLock::release(Qt::HANDLE thread)
+{
+    QMutexLocker guard(&mutex_);
+    if (std::find(released_.begin(), released_.end(), thread) == released_.end())
+        released_.push_back(thread);
+    if (owner_ == thread) {
+        owner_ = nullptr;
+        depth_ = 0;
+    }
+    free_.wakeAll();
+}
+
+void KitLock::forget(Qt::HANDLE thread)
+{
+    QMutexLocker guard(&mutex_);
+    std::erase(released_, thread);
+}
+
+KitLock& kitMutex()
+{
+    static KitLock lock;
+    return lock;
 }
 
 bool i1initialise()

@@ -7,13 +7,36 @@
 
 #include "platform/instrument_kit/eyeonembs.h"
 
-#include <QRecursiveMutex>
+#include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace I1CModul {
+
+// The instrument lock: recursive per thread, and able to let go of a thread that no longer
+// counts. A calibration given up after its time-out may stay inside the kit for good;
+// releasing its thread lets the rest of the program use the instrument again, and that
+// thread's later locks and unlocks pass through without holding anything.
+class KitLock {
+public:
+    void lock();
+    void unlock();
+    // Lets go of the thread's hold, now and for its later locks. Any thread may call it.
+    void release(Qt::HANDLE thread);
+    // Ends release for a thread that has finished (its handle may be given to a new thread).
+    void forget(Qt::HANDLE thread);
+
+private:
+    QMutex mutex_;
+    QWaitCondition free_;
+    Qt::HANDLE owner_ = nullptr;
+    int depth_ = 0;
+    std::vector<Qt::HANDLE> released_;
+};
 
 // The kit object, created by i1initialise.
 inline std::unique_ptr<EyeOneMBS> i1;
@@ -46,6 +69,6 @@ void I1Reset(const QString& text);
 QString I1GetErrorType(int32_t code);
 
 // Held around every kit call. The calibration worker holds it for its whole body.
-QRecursiveMutex& kitMutex();
+KitLock& kitMutex();
 
 } // namespace I1CModul

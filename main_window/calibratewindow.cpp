@@ -221,8 +221,8 @@ void calibratewindow::calibratebutton_Action()
     ProgressWheel1->setVisible(true);
     repaint();
 
-    // A calibration that timed out earlier still holds the instrument: this one cannot run.
-    if (CalibrateThread::calibrating()) {
+    // A calibration that timed out earlier is still inside the instrument: this one cannot run.
+    if (CalibrateThread::stillRunning()) {
         showFailure();
         return;
     }
@@ -237,6 +237,10 @@ void calibratewindow::calibratebutton_Action()
     calibrating_ = true;
     worker->Run();
     const bool ended = waitForWorker(worker, calibrationTimeoutMs);
+    // A worker that did not answer in time is given up: the instrument poll and the menus
+    // carry on without it, and quitting does not wait for it.
+    if (!ended && worker)
+        worker->abandon();
     if (!self)
         return;
     calibrating_ = false;
@@ -306,9 +310,10 @@ void calibratewindow::reject()
 
 void calibratewindow::closeEvent(QCloseEvent* event)
 {
-    // The dialog stays while its calibration runs: the handler waiting for the worker still
-    // needs it.
-    if (calibrating_) {
+    // The dialog has no close box: a close asked for by the window manager is refused
+    // (Cancel and Escape close it). It also stays while its calibration runs: the handler
+    // waiting for the worker still needs it.
+    if (calibrating_ || event->spontaneous()) {
         event->ignore();
         return;
     }
@@ -320,7 +325,7 @@ void calibratewindow::closeEvent(QCloseEvent* event)
 void calibratewindow::waitForWorkers()
 {
     for (QPointer<CalibrateThread>& w : workers()) {
-        if (w)
+        if (w && !w->abandoned())
             w->wait();
     }
     std::erase_if(workers(), [](const QPointer<CalibrateThread>& w) { return !w; });

@@ -54,8 +54,8 @@ public:
     // that answers later is left to end by itself and its result is ignored.
     static inline int calibrationTimeoutMs = 120000;
 
-    // Waits for every calibration worker that is still running (the program is ending);
-    // a worker is never destroyed while it runs.
+    // Waits for every calibration worker that is still running (the program is ending),
+    // except one given up after its time-out; a worker is never destroyed while it runs.
     static void waitForWorkers();
 
     // The getter's work.

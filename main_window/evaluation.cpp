@@ -12,6 +12,7 @@
 #include <QLabel>
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -23,6 +24,20 @@ const QString valueMask = QStringLiteral("-#.00");
 bool fails(float tolerance, double value)
 {
     return !(value <= static_cast<double>(tolerance));
+}
+
+// The means are summed in single precision, which can leave a mean a hair above a tolerance
+// it equals (3.0000002 for 46 values whose mean is 3.00). A mean is judged at four decimals,
+// two more than are shown, against the tolerance at four decimals: 3.0000002 passes 3.00,
+// 3.0043 (shown "3.00") still fails it.
+double atFourDecimals(double v)
+{
+    return std::round(v * 10000.0) / 10000.0;
+}
+
+bool meanFails(float tolerance, double mean)
+{
+    return !(atFourDecimals(mean) <= atFourDecimals(static_cast<double>(tolerance)));
 }
 
 // Shows a measured value in red when it failed, else in black.
@@ -123,7 +138,7 @@ void mainwindow::updatetolerances()
     CM::paperpassed = !fails(CM::PaperTolerance, paper);
     showValue(paperDE, paper, !CM::paperpassed, valueMask);
 
-    CM::averagepassed = !fails(CM::AverageTolerance, average);
+    CM::averagepassed = !meanFails(CM::AverageTolerance, average);
     showValue(AverageDE, average, !CM::averagepassed, valueMask);
 
     CM::maximumpassed = !fails(CM::MaximumTolerance, maximum);
@@ -156,7 +171,7 @@ void mainwindow::updatetolerances()
 
     if (hueChecks) {
         if (greyPatches > 0) {
-            CM::greybalancedhpassed = !fails(CM::averagegreybalanceDHTolerance, CM::averagegreybalanceDH);
+            CM::greybalancedhpassed = !meanFails(CM::averagegreybalanceDHTolerance, CM::averagegreybalanceDH);
             showValue(greybalanceDH, CM::averagegreybalanceDH, !CM::greybalancedhpassed, toleranceMask);
         } else {
             // A chart without grey-balance patches has no grey balance to judge; the mean

@@ -122,6 +122,12 @@ void infowindow::changeEvent(QEvent* event)
 
 void infowindow::closeEvent(QCloseEvent* event)
 {
+    // The inspector has no close box: it is shown and hidden from the Window menu, and a
+    // close asked for by the window manager is refused.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
     Event_CancelClose();
     event->accept();
     // The instance is gone from now on; the next use of the getter builds a new one.
@@ -137,6 +143,7 @@ void infowindow::fill(int i)
     UiKit::setText(expectedl, NumberFormat::format(reference->L.at(i), signedMask));
     UiKit::setText(expecteda, NumberFormat::format(reference->a.at(i), signedMask));
     UiKit::setText(expectedb, NumberFormat::format(reference->b.at(i), signedMask));
+    filledPatch_ = i;
     sampleFilled_ = true;
     sampleReference_ = QColor(qBound(0, reference->Red.at(i), 255), qBound(0, reference->Green.at(i), 255),
                               qBound(0, reference->Blue.at(i), 255));
@@ -163,6 +170,12 @@ void infowindow::fill(int i)
         sampleMeasured_ = false;
     }
     sample->update();
+}
+
+void infowindow::refill()
+{
+    if (filledPatch_ >= 0 && filledPatch_ <= colourvalues::upperBound)
+        fill(filledPatch_);
 }
 
 void infowindow::paintSample(QPainter& g)

@@ -32,6 +32,9 @@ public:
 
     // Shows patch i of the chart in force (the filling step of the chart's mouse move).
     void fill(int i);
+    // Shows the last patch filled again from the shared state (after the measurement has
+    // been discarded, its measured values must not stay on show).
+    void refill();
 
     void Event_Open();
     void Event_Activate();
@@ -51,6 +54,7 @@ private:
 
     // The last fill's sample: the reference colour, and the measured colour in the top
     // right triangle of a measured patch.
+    int filledPatch_ = -1;   // the patch last filled, -1 before the first
     bool sampleFilled_ = false;
     QColor sampleReference_{255, 255, 255};
     bool sampleMeasured_ = false;

@@ -444,8 +444,15 @@ void mainwindow::setMeasureButtonEnabled(bool enabled)
 
 void mainwindow::refresh(bool eraseBackground)
 {
-    if (eraseBackground)
+    if (eraseBackground) {
+        // An update of the window alone does not reach the chart canvas inside its box: the
+        // chart is asked itself, and the inspector shows its patch anew, so a discarded
+        // measurement leaves no measured colour or value on show.
         update();
-    else
         Chart->update();
+        if (class infowindow* inspector = infowindowIfExists())
+            inspector->refill();
+    } else {
+        Chart->update();
+    }
 }

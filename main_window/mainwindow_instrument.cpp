@@ -105,9 +105,9 @@ void mainwindow::Timer1_Action()
 {
     if (!(App::upgradeclosed && !App::setdefaultsvisible))
         return;
-    // Skipped while a calibration holds the instrument, a row is being read or the pop-ups
-    // are being rebuilt; the next tick looks again.
-    if (CalibrateThread::calibrating() || measurewindow::reading() || !menusbuilt)
+    // Skipped while a calibration holds the instrument, a row is being read, the measuring
+    // dialog is still opening or the pop-ups are being rebuilt; the next tick looks again.
+    if (CalibrateThread::calibrating() || measurewindow::reading() || measurewindow::opening() || !menusbuilt)
         return;
 
     QPointer<class mainwindow> self(this);

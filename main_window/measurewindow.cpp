@@ -131,6 +131,7 @@ void measurewindow::measurecanvas_Open()
 
 void measurewindow::Event_Open()
 {
+    FlagScope openingDialog(opening_);
     QPointer<class measurewindow> self(this);
     App::windowtoopen.clear();
     ColourManager::currentrow = 1;
@@ -200,9 +201,10 @@ void measurewindow::Measure()
 {
     namespace CM = ColourManager;
 
-    // A read is never nested inside another, and there is nothing to read once every row
-    // has been read.
-    if (reading_)
+    // A read is never nested inside another, never made before the dialog has finished
+    // opening (it would be overwritten by the opening's request for row 1), and there is
+    // nothing to read once every row has been read.
+    if (reading_ || !opened_)
         return;
     if (!CM::colours || !CM::targetcolours)
         return;

@@ -40,6 +40,10 @@ public:
     // True while a row is being read. The instrument polls do nothing then, so a read is
     // never nested inside another.
     static bool reading() { return reading_; }
+    // True while a measuring dialog is still opening (its reset of the measurement lets the
+    // event loop run). The instrument polls leave the button alone then, so no row is read
+    // before the dialog asks for row 1.
+    static bool opening() { return opening_; }
 
     // The getter's work.
     static measurewindow* instance();
@@ -57,6 +61,7 @@ private:
 
     bool opened_ = false;   // Event_Open has run to its end
     static inline bool reading_ = false;
+    static inline bool opening_ = false;
 };
 
 // The single measuring dialog, created, opened and shown when none exists.

@@ -19,26 +19,63 @@
 
 namespace Platform {
 
+namespace {
+
+// The window a message box belongs over.
+QWidget* messageBoxOwner()
+{
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->inherits("QMainWindow"))
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxCall& call)
+{
+    auto box = std::make_unique<QMessageBox>(messageBoxOwner());
+    box->setText(DisplayText(call.text));
+    box->setWindowTitle(call.title.isEmpty() ? QStringLiteral("Quorvanel") : call.title);
+    const bool confirmation = (call.flags & 15) == 1;
+    switch (call.flags & 0x70) {
+    case 16:
+        box->setIcon(QMessageBox::Critical);
+        break;
+    case 32:
+        box->setIcon(QMessageBox::Question);
+        break;
+    case 48:
+        box->setIcon(QMessageBox::Warning);
+        break;
+    case 64:
+        box->setIcon(QMessageBox::Information);
+        break;
+    default:
+        box->setIcon(confirmation ? QMessageBox::Question : QMessageBox::Warning);
+        break;
+    }
+    if (confirmation) {
+        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box->setDefaultButton(QMessageBox::Ok);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
+    }
+    return box;
+}
+
 int MsgBox(const QString& text, int flags, const QString& title)
 {
     MessageBoxCall call{text, title, flags};
     if (msgBoxHandler)
         return msgBoxHandler(call);
-    QMessageBox box;
-    box.setText(DisplayText(text));
-    if (!title.isEmpty())
-        box.setWindowTitle(title);
-    if (flags & 16)
-        box.setIcon(QMessageBox::Critical);
-    else if (flags & 32)
-        box.setIcon(QMessageBox::Question);
-    if ((flags & 15) == 1) {
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::Ok);
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
-    }
-    return box.exec() == QMessageBox::Ok ? MsgOK : MsgCancel;
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(call);
+    return box->exec() == QMessageBox::Ok ? MsgOK : MsgCancel;
 }
 
 void Beep()

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QMessageBox;
 
 class QPaintDevice;
 class QPrinter;
@@ -25,6 +28,11 @@ struct MessageBoxCall {
 
 // Shows a modal message box and returns 1 (OK) or 2 (Cancel).
 int MsgBox(const QString& text, int flags = 0, const QString& title = QString());
+// The box MsgBox shows: titled with the program's name unless a title is given, centred over
+// the window it concerns (the active modal dialog, else the active window, else the main
+// window), with the icon its flags ask for (16 stop, 32 question, 48 caution, 64 note) or,
+// without one, the caution icon for a notice and the question icon for a confirmation.
+std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxCall& call);
 inline std::function<int(const MessageBoxCall&)> msgBoxHandler; // replaced by tests
 
 // Sounds the system alert once.

@@ -167,11 +167,13 @@ void setdefaultswindow::OK_Action()
     App::infovisible = true;
     if (Windows::showInfowindow)
         Windows::showInfowindow();
+    closeAllowed_ = true;
     close();
 }
 
 void setdefaultswindow::cancel_Action()
 {
+    closeAllowed_ = true;
     close();
     Platform::Quit(0);
 }
@@ -195,6 +197,13 @@ void setdefaultswindow::Event_Close()
 
 void setdefaultswindow::closeEvent(QCloseEvent* event)
 {
+    // The window has no close box: only OK and Cancel close it (Escape quits). Any other
+    // close, such as the window manager's (a title-bar button some window managers draw
+    // anyway, or Alt+F4), is refused, since it would leave the program half set up.
+    if (!closeAllowed_) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
     if (event->isAccepted())
         Event_Close();

@@ -33,6 +33,7 @@ protected:
 
 private:
     bool opened_ = false;
+    bool closeAllowed_ = false;   // set by OK and Cancel, the only ways to close it
 };
 
 // The single first-run window, created on first use.

@@ -49,15 +49,38 @@ TEST(MenuBar, MenusAndItemsInOrder)
         const char* title;
         QStringList items;
     } menus[] = {
-        {"filemenu", "File", {"fileabout", "FilePreferences", "FilePageSetup", "FilePrint", "UntitledItem", "FileQuit"}},
-        {"editmenu", "Edit", {"EditUndo", "UntitledMenu1", "EditCut", "EditCopy", "EditPaste", "EditClear"}},
-        {"windowmenu", "Window", {"windowcalibrate", "windowmeasure", "windowinfo"}},
+        {"filemenu", "&File", {"fileabout", "FilePreferences", "FilePageSetup", "FilePrint", "UntitledItem", "FileQuit"}},
+        {"editmenu", "&Edit", {"EditUndo", "UntitledMenu1", "EditCut", "EditCopy", "EditPaste", "EditClear"}},
+        {"windowmenu", "&Window", {"windowcalibrate", "windowmeasure", "windowinfo"}},
     };
     for (const auto& m : menus) {
         QMenu* menu = bar->menuNamed(QString::fromLatin1(m.menu));
         ASSERT_NE(menu, nullptr) << m.menu;
         EXPECT_EQ(menu->title(), QString::fromLatin1(m.title));
         EXPECT_EQ(names(menu->actions()), m.items) << m.menu;
+    }
+}
+
+TEST(MenuBar, TitlesGetAccessKeysAndKeepTheirOwn)
+{
+    struct Case {
+        QStringList titles, shown;
+    };
+    const Case cases[] = {
+        {{"Archivio", "Modifica", "Finestra"}, {"&Archivio", "&Modifica", "&Finestra"}},
+        {{"Fil", "Finestra", "Fila"}, {"&Fil", "F&inestra", "Fi&la"}},   // first free letter
+        {{"\u6587\u4ef6(&F)", "Fa&&Ko", "\u7a97\u53e3"}, {"\u6587\u4ef6(&F)", "F&a&&Ko", "\u7a97\u53e3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.titles.join(' ').toStdString());
+        QMenuBar bar;
+        for (const QString& t : c.titles)
+            bar.addMenu(t);
+        giveTitlesAccessKeys(&bar);
+        QStringList shown;
+        for (QAction* a : bar.actions())
+            shown << a->text();
+        EXPECT_EQ(shown, c.shown);
     }
 }
 

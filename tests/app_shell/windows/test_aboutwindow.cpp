@@ -40,7 +40,12 @@ TEST(AboutWindow, WithoutAnInstrument)
     class aboutwindow* w = freshAboutWindow();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("About Quorvanel"));
     EXPECT_TRUE(w->serialno->text().isEmpty());
-    EXPECT_EQ(w->version->text(), QStringLiteral("version ") + App::LongVersion());
+    EXPECT_EQ(w->version->text(), QStringLiteral("version %1.%2.%3")
+                                      .arg(App::MajorVersion()).arg(App::MinorVersion()).arg(App::BugVersion()));
+    // The credit text is shown whole and the version line lies below it.
+    EXPECT_GE(w->StaticText4->height(), w->StaticText4->heightForWidth(w->StaticText4->width()));
+    EXPECT_GE(w->version->y(), w->StaticText4->geometry().bottom());
+    EXPECT_GE(w->StaticText2->width(), w->StaticText2->fontMetrics().horizontalAdvance(w->StaticText2->text()));
 
     QTest::mouseClick(w->aboutcanvas, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_TRUE(sim.messages.isEmpty());

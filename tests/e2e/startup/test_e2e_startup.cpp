@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <stdexcept>
 
@@ -103,6 +104,18 @@ void driveFirstStart()
     if (!w)
         return;
     say("firstrun_rows", w->targetlist->count());
+    // The chart the first start stored, before the window is confirmed.
+    {
+        QFile stored(App::userFolder() + QStringLiteral("/Preferenced181"));
+        BinaryReader r(stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray());
+        r.readPString();
+        r.readPString();
+        say("first_stored_chart", r.readPString());
+    }
+    // A close from outside the window's own buttons (here the platform window's) leaves it
+    // open.
+    w->windowHandle()->close();
+    say("firstrun_visible_after_wm_close", w->isVisible());
     say("setdefaultsvisible", App::setdefaultsvisible);
     QTest::keyClicks(w->companyname, QStringLiteral("Acme Proofing"));
     QTest::keyClicks(w->printername, QStringLiteral("Epson 7880"));
@@ -259,6 +272,11 @@ TEST(StartUp, FirstStartThenSecondStart)
     EXPECT_EQ(first.facts.value("firstrun_shown"), "1");
     EXPECT_EQ(first.facts.value("setdefaultsvisible"), "1");
     EXPECT_EQ(first.facts.value("firstrun_rows").toInt(), inst.chartCount);
+    EXPECT_EQ(first.facts.value("firstrun_visible_after_wm_close"), "1");
+    // The chart in force at the first start is stored, never the initial "0".
+    const QString firstStored = first.facts.value("first_stored_chart");
+    EXPECT_TRUE(firstStored.endsWith(QStringLiteral(".vqk"))) << firstStored.toStdString();
+    EXPECT_TRUE(QFile::exists(inst.dataHome + QStringLiteral("/Quorvanel/Charts/") + firstStored));
     const QString chosen = first.facts.value("chosen_chart");
     EXPECT_FALSE(chosen.isEmpty());
     EXPECT_EQ(first.facts.value("firstrun_visible_after_ok"), "0");

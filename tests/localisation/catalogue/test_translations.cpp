@@ -60,6 +60,10 @@ TEST_P(EveryTranslation, MatchesTheCatalogueAndKeepsTheShapeOfEachText)
         QStringLiteral("Quorvanel ISO"), QStringLiteral("Cyan"), QStringLiteral("Magenta"), QStringLiteral("Standard"),
         QStringLiteral("\u2206Eab"), QStringLiteral("\u2206H"), QStringLiteral("\u2206E 76(ab)"),
     };
+    static const QSet<QString> menuTitles = {
+        QStringLiteral("Languages.lang_menu_file"), QStringLiteral("Languages.lang_menu_edit"),
+        QStringLiteral("Languages.lang_menu_window"),
+    };
     for (const Languages::CatalogueEntry& e : Languages::catalogue()) {
         const QString key = QString::fromUtf8(e.key);
         const QString english = QString::fromUtf8(e.englishDefault);
@@ -70,7 +74,12 @@ TEST_P(EveryTranslation, MatchesTheCatalogueAndKeepsTheShapeOfEachText)
         for (const QString& mark : {QStringLiteral("$1"), QStringLiteral("$2"), QStringLiteral("$3"), QStringLiteral("\\n"),
                                     QStringLiteral("\r"), QStringLiteral("&&")})
             EXPECT_EQ(t.count(mark), english.count(mark)) << "mark " << mark.toStdString();
-        EXPECT_EQ(singleAmpersands(t), singleAmpersands(english)) << "menu mnemonic";
+        // A menu title may mark its own access key where the English one has none (the
+        // program gives an unmarked title its first free letter).
+        if (menuTitles.contains(key))
+            EXPECT_LE(singleAmpersands(t), 1) << "menu title access key";
+        else
+            EXPECT_EQ(singleAmpersands(t), singleAmpersands(english)) << "menu mnemonic";
         EXPECT_EQ(t.startsWith(QChar(' ')), english.startsWith(QChar(' '))) << "leading blank";
         EXPECT_EQ(t.endsWith(QChar(' ')), english.endsWith(QChar(' '))) << "trailing blank";
         if (!neutral.contains(english)) {

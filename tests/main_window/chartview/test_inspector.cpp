@@ -1,7 +1,11 @@
 // The colour inspector: filling from the patch under the mouse, and its placement.
 #include "../main_window_fixture.h"
 
+#include "main_window/patchchart.h"
+
 #include <QImage>
+#include <QScreen>
+#include <QTest>
 
 namespace {
 
@@ -144,6 +148,30 @@ TEST_F(Inspector, ClosingStoresThePlaceAndEndsTheInstance)
     EXPECT_EQ(infowindowIfExists(), i);
     EXPECT_FALSE(i->isVisible());
     EXPECT_EQ(i->expectedl->text(), QStringLiteral("100.00"));
+}
+
+TEST_F(Inspector, DiscardedMeasurementShowsAtOnceInTheChartAndTheInspector)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->Chart_MouseMove(55, 40); // patch 12, measured
+    class infowindow* i = infowindowIfExists();
+    ASSERT_NE(i, nullptr);
+    ASSERT_EQ(i->actualL->text(), QStringLiteral("99.50"));
+
+    // What the window shows on the screen, at a point of patch 12's measured-colour triangle.
+    const QPoint inTriangle = w->Chart->mapTo(w, PatchChart::cellOrigin(12, 12) + QPoint(12, 3));
+    auto shownColour = [&] {
+        QCoreApplication::processEvents();
+        return w->screen()->grabWindow(w->winId()).toImage().pixelColor(inTriangle);
+    };
+    ASSERT_EQ(shownColour(), QColor(250, 0, 0));
+
+    App::resetmeasurements();
+    EXPECT_EQ(shownColour(), QColor(PatchChart::fade(10), PatchChart::fade(200), PatchChart::fade(30)));
+    EXPECT_EQ(i->actualL->text(), QString());
+    EXPECT_EQ(i->deltaE->text(), QString());
+    EXPECT_FALSE(i->measuredlabel->isEnabled());
+    EXPECT_EQ(i->expectedl->text(), QStringLiteral("100.00"));   // still the patch shown
 }
 
 } // namespace

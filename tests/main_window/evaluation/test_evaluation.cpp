@@ -121,6 +121,37 @@ TEST_F(Evaluation, AverageIsTestedBeforeItIsRounded)
     EXPECT_EQ(colourOf(w->PassFail), red);
 }
 
+TEST_F(Evaluation, MeansExactlyAtTheirToleranceAfterSinglePrecisionSumsPass)
+{
+    // 26 patches at 2.50 and 20 at 3.65: the mean is 3.00, summed in single precision
+    // 3.0000002.
+    setChart(23, 2);
+    for (int i = 0; i < 46; ++i)
+        setDeltaE(i, i < 26 ? 2.5f : 3.65f);
+    // Four grey-balance patches, 0.54 and three at 1.82: the mean is 1.50, summed 1.5000001.
+    CM::numgreybalancepatches = 4;
+    for (int k = 0; k < 4; ++k) {
+        CM::greypatchindex.at(k) = 10 + k;
+        setDeltaH(10 + k, k == 0 ? 0.54f : 1.82f);
+    }
+    w->updatetolerances();
+    ASSERT_GT(CM::averagegreybalanceDH, 1.5f);   // the sum really lands above the tolerance
+    EXPECT_TRUE(CM::averagepassed);
+    EXPECT_EQ(w->avepasslabel->text(), QStringLiteral("Pass"));
+    EXPECT_EQ(colourOf(w->AverageDE), black);
+    EXPECT_TRUE(CM::greybalancedhpassed);
+    EXPECT_EQ(w->greybalancedhlabelpass->text(), QStringLiteral("Pass"));
+    EXPECT_EQ(colourOf(w->greybalanceDH), black);
+    EXPECT_EQ(w->PassFail->text(), QStringLiteral("Pass"));
+
+    // A tolerance that binary cannot hold exactly (2.30) is met by a mean of exactly 2.30.
+    for (int i = 0; i < 46; ++i)
+        setDeltaE(i, i < 23 ? 2.2f : 2.4f);
+    CM::AverageTolerance = 2.3f;
+    w->updatetolerances();
+    EXPECT_TRUE(CM::averagepassed);
+}
+
 TEST_F(Evaluation, SmallAndZeroValuesShowWithoutLeadingZero)
 {
     for (int i = 0; i < 24; ++i)

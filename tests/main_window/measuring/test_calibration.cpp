@@ -153,14 +153,15 @@ TEST_F(Calibration, NoAnswerInTimeIsAFailureAndTheLateAnswerIsIgnored)
     press(w);
     expectFailed(w);
     EXPECT_EQ(beeps, 1);
-    ASSERT_TRUE(CalibrateThread::calibrating());
+    ASSERT_TRUE(CalibrateThread::stillRunning());
+    EXPECT_FALSE(CalibrateThread::calibrating());   // given up: the polls carry on
 
     // The instrument is still busy: a new press fails at once without a second calibration.
     press(w);
     expectFailed(w);
     EXPECT_EQ(count(QStringLiteral("I1_Calibrate")), 1);
 
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CalibrateThread::calibrating(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CalibrateThread::stillRunning(); }, 5000));
     QTest::qWait(50);
     expectFailed(w);
 
@@ -197,7 +198,7 @@ TEST_F(Calibration, DialogDestroyedDuringTheWaitIsNotTouched)
     w->calibratebutton->click();
     EXPECT_TRUE(w.isNull());
     EXPECT_TRUE(App::calibclosed);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CalibrateThread::calibrating(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CalibrateThread::stillRunning(); }, 5000));
     EXPECT_FALSE(ColourManager::i1iscalibrated);
 }
 

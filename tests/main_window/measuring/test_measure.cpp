@@ -365,4 +365,35 @@ TEST_F(Measure, DetectorReadsARowWhenTheButtonIsPressed)
     EXPECT_EQ(beeps, 2);   // the press, then the good row
 }
 
+TEST_F(Measure, ButtonPressWhileTheDialogOpensReadsNothingUntilItAsksForRowOne)
+{
+    attachCalibrated(scanLine(row(1)) + scanLine(row(2)), 0);
+    App::calibclosed = true;
+    // The main window's poll comes due while the opening's reset lets the event loop run.
+    bool polled = false;
+    QTimer::singleShot(0, mw, [&] {
+        polled = true;
+        mw->Timer1_Action();
+    });
+    mw->alMeasureButton_Action();
+    class measurewindow* w = measurewindowIfExists();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(polled);
+    EXPECT_EQ(count(QStringLiteral("I1_KeyPressed")), 0);   // the press waits for the next poll
+    EXPECT_EQ(count(QStringLiteral("I1_TriggerMeasurement")), 0);
+    EXPECT_EQ(ColourManager::currentrow, 1);
+    EXPECT_FALSE(active(0));
+    EXPECT_EQ(w->pleasemeasure->text(), QStringLiteral("Please Measure Row 1"));
+
+    // The next press reads row 1 into row 1's slots, and row 2 follows.
+    w->detector_Action();
+    EXPECT_EQ(ColourManager::currentrow, 2);
+    EXPECT_TRUE(active(0) && active(4));
+    EXPECT_FLOAT_EQ(L(4), 80.01f);
+    EXPECT_EQ(w->measuremessage->text(), QString());
+    w->detector_Action();
+    EXPECT_TRUE(ColourManager::finished);
+    EXPECT_FLOAT_EQ(L(9), 70.0f);
+}
+
 } // namespace

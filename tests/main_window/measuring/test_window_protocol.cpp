@@ -156,17 +156,42 @@ TEST_F(WindowProtocol, ClosingKeepsAnOnScreenPlaceResetsTheInstrumentAndQuits)
     }
 }
 
-TEST_F(WindowProtocol, QuittingWaitsForARunningCalibration)
+TEST_F(WindowProtocol, ACalibrationGivenUpStopsNeitherThePollNorTheMenusNorQuitting)
 {
+    MainWindowFixture::destroyWindows();
+    Windows::menuBar = [] { return static_cast<QMenuBar*>(Menu()); };
+    mw = openedMainWindow();
+    mw->Timer1->stop();
+    QAction* calibrate = Menu()->itemNamed(QStringLiteral("windowcalibrate"));
+    ASSERT_TRUE(calibrate);
+
+    // The instrument is plugged in and its calibration never answers within the test.
     calibratewindow::calibrationTimeoutMs = 100;
-    setScript(QStringLiteral("calibrate 0 0.5\n"));
-    calibratewindow()->calibratebutton->click();
-    ASSERT_TRUE(CalibrateThread::calibrating());   // timed out, still running
+    setScript(QStringLiteral("calibrate 0 4\npress-after 600\n"));
+    mw->Timer1_Action();
+    ASSERT_TRUE(mw->ali1Connected);
+    class calibratewindow* w = calibratewindowIfExists();
+    ASSERT_NE(w, nullptr);
+    w->calibratebutton->click();
+    ASSERT_TRUE(CalibrateThread::stillRunning());
+    EXPECT_EQ(w->calibrationresult->text(), QStringLiteral("Calibration Error. Please try again"));
+
+    // Unplugged: the poll shows it and the menu follows.
+    removeScript();
+    mw->Timer1_Action();
+    EXPECT_FALSE(mw->ali1Connected);
+    EXPECT_EQ(mw->isconnected->text(), QStringLiteral("Not Connected"));
+    mw->Event_EnableMenuItems();
+    EXPECT_FALSE(calibrate->isEnabled());
+
+    // Quitting resets the instrument and ends without waiting for the worker.
     clearLog();
     mw->Event_Close();
-    EXPECT_FALSE(CalibrateThread::calibrating());
-    EXPECT_EQ(callLog(), QStringList{QStringLiteral("I1_SetOption Reset=All")});
+    EXPECT_TRUE(CalibrateThread::stillRunning());
+    EXPECT_TRUE(callLog().contains(QStringLiteral("I1_SetOption Reset=All")));
     EXPECT_EQ(quits, std::vector<int>{0});
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CalibrateThread::stillRunning(); }, 15000));
 }
 
 TEST_F(WindowProtocol, MenuItemsFollowTheInstrumentAndTheMeasurement)
