@@ -122,6 +122,9 @@ setdefaultswindow::setdefaultswindow()
 
 void setdefaultswindow::languagemenu_Open()
 {
+    // Runs while the window is being built, so it never lets the event loop run: an event
+    // handled here could ask for this window again before its getter knows it, and a second
+    // window would be made.
     int selection = 0;
     int row = 0;
     for (const Languages::InterfaceLanguage& language : Languages::interfaceLanguages()) {
@@ -129,7 +132,6 @@ void setdefaultswindow::languagemenu_Open()
         if (language.code.compare(Languages::langcode, Qt::CaseInsensitive) == 0)
             selection = row;
         ++row;
-        App::yield();
     }
     languagemenu->setCurrentIndex(selection);
 }
@@ -153,7 +155,9 @@ void setdefaultswindow::Event_Open()
     targetlist->clear();
     if (knowncharts == 0)
         App::buildtargetlist();
-    // The preselection is kept as a row: entries without a file name get no row.
+    // The preselection is kept as a row: entries without a file name get no row. The rows
+    // come from the chart list in memory, so the event loop is not let run meanwhile: a timer
+    // acting on the window would otherwise find it half filled.
     int preselectedRow = 0;
     const int count = std::clamp(knowncharts, 0, listSlots);
     for (int i = 0; i < count; ++i) {
@@ -163,7 +167,6 @@ void setdefaultswindow::Event_Open()
             if (file.compare(QString::fromLatin1(preselectedChart), Qt::CaseInsensitive) == 0)
                 preselectedRow = targetlist->count() - 1;
         }
-        App::yield();
     }
     // With no chart at all there is no row to select and the current chart stays as it is.
     if (targetlist->count() > 0) {

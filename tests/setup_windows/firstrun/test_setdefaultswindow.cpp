@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -141,6 +142,19 @@ TEST_F(FirstRunWindow, EveryLabelShowsItsWholeTextInEveryLanguage)
         delete w;
     }
     Languages::clearTexts();
+}
+
+TEST_F(FirstRunWindow, AskedForAgainWhileBeingBuiltStaysOneWindow)
+{
+    // An event waiting when the window is first asked for asks for it once more.
+    QTimer::singleShot(0, [] { setdefaultswindow(); });
+    class setdefaultswindow* w = open();
+    QCoreApplication::processEvents();
+    int windows = 0;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        windows += t->objectName() == QStringLiteral("setdefaultswindow");
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(setdefaultswindow(), w);
 }
 
 TEST_F(FirstRunWindow, OpeningPreselectsTheEciChartAndTellsTheMainWindow)
