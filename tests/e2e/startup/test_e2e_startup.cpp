@@ -314,6 +314,22 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A start after a completed first start: the main window with the stored choices, no
+// first-run window, no message.
+void expectStraightToTheMainWindow(const Installation& inst, const QString& chart)
+{
+    const ChildRun second = inst.start(QStringLiteral("second"));
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.messages.isEmpty()) << second.messages.join(" | ").toStdString();
+    EXPECT_EQ(second.facts.value("windowtoopen"), "");
+    EXPECT_EQ(second.facts.value("firstrun_requested"), "0");
+    EXPECT_EQ(second.facts.value("firstrun_visible"), "0");
+    EXPECT_EQ(second.facts.value("main_visible"), "1");
+    EXPECT_EQ(second.facts.value("main_chart"), chart);
+    EXPECT_EQ(second.facts.value("company"), "Acme Proofing");
+    EXPECT_EQ(second.facts.value("page_setup_object"), "1");
+}
+
 } // namespace
 
 TEST(StartUp, FirstStartThenSecondStart)
@@ -353,16 +369,7 @@ TEST(StartUp, FirstStartThenSecondStart)
     EXPECT_EQ(readFile(inst.userFile(QStringLiteral("language"))), QByteArray("en\n"));
 
     // The second start reads it all back and asks nothing.
-    const ChildRun second = inst.start(QStringLiteral("second"));
-    EXPECT_EQ(second.exitCode, 0);
-    EXPECT_TRUE(second.messages.isEmpty()) << second.messages.join(" | ").toStdString();
-    EXPECT_EQ(second.facts.value("windowtoopen"), "");
-    EXPECT_EQ(second.facts.value("firstrun_requested"), "0");
-    EXPECT_EQ(second.facts.value("firstrun_visible"), "0");
-    EXPECT_EQ(second.facts.value("main_visible"), "1");
-    EXPECT_EQ(second.facts.value("main_chart"), chosen);
-    EXPECT_EQ(second.facts.value("company"), "Acme Proofing");
-    EXPECT_EQ(second.facts.value("page_setup_object"), "1");
+    expectStraightToTheMainWindow(inst, chosen);
 }
 
 TEST(StartUp, FirstRunWindowRefusesShortNamesThenBringsUpTheMainWindow)
@@ -385,13 +392,7 @@ TEST(StartUp, FirstRunWindowRefusesShortNamesThenBringsUpTheMainWindow)
     EXPECT_EQ(first.facts.value("main_chart_after_ok"), eci);
     EXPECT_EQ(first.facts.value("inspector_visible_after_ok"), "1");
 
-    const ChildRun second = inst.start(QStringLiteral("second"));
-    EXPECT_EQ(second.exitCode, 0);
-    EXPECT_TRUE(second.messages.isEmpty()) << second.messages.join(" | ").toStdString();
-    EXPECT_EQ(second.facts.value("firstrun_requested"), "0");
-    EXPECT_EQ(second.facts.value("main_visible"), "1");
-    EXPECT_EQ(second.facts.value("main_chart"), eci);
-    EXPECT_EQ(second.facts.value("company"), "Acme Proofing");
+    expectStraightToTheMainWindow(inst, eci);
 }
 
 TEST(StartUp, FirstRunLanguageSwitchStoresTheCodeButNotAShortName)
