@@ -311,13 +311,15 @@ TEST_F(FirstRunWindow, LanguageSwitch)
         const char* name;
         int answer;
         const char* proofer;
+        bool chartMissing;
         bool switched;
         bool namesStored;
     };
     const Case cases[] = {
-        {"confirmed, good names", Platform::MsgOK, "Epson", true, true},
-        {"confirmed, short names", Platform::MsgOK, "ab", true, false},
-        {"cancelled, good names", Platform::MsgCancel, "Epson", false, true},
+        {"confirmed, good names", Platform::MsgOK, "Epson", false, true, true},
+        {"confirmed, short names", Platform::MsgOK, "ab", false, true, false},
+        {"confirmed, chart missing", Platform::MsgOK, "Epson", true, true, false},
+        {"cancelled, good names", Platform::MsgCancel, "Epson", false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,12 +331,17 @@ TEST_F(FirstRunWindow, LanguageSwitch)
         class setdefaultswindow* w = open();
         w->languagemenu->setCurrentIndex(1);   // Italiano
         type(w, QString::fromLatin1(c.proofer), QStringLiteral("Acme"));
+        if (c.chartMissing)
+            QFile::remove(App::chartsFolder() + QLatin1Char('/') + w->targetlist->currentData().toString());
         QTest::mouseClick(w->OK, Qt::LeftButton);
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages[0].text, Languages::lang_msgbox_changelanguage());
         EXPECT_EQ(messages[0].flags, 17);
         EXPECT_TRUE(messages[0].title.isEmpty());
-        EXPECT_EQ(messages.size(), 1u);   // no word on the names after a switch
+        // No word on the names after a switch; a chart that cannot be loaded is still told.
+        ASSERT_EQ(messages.size(), c.chartMissing ? 2u : 1u);
+        if (c.chartMissing)
+            EXPECT_EQ(messages[1].text, QStringLiteral("Error Initialising"));
         EXPECT_EQ(Languages::langcode, c.switched ? QStringLiteral("it") : QStringLiteral("en"));
         EXPECT_EQ(quits, c.switched ? 1 : 0);
         EXPECT_TRUE(preferencesWritten());
