@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -299,6 +300,24 @@ void setdefaultswindow::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
     if (event->isAccepted())
         Event_Close();
+}
+
+void setdefaultswindow::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The window has no minimise box, yet a window manager may offer one anyway. Hidden, the
+    // window would leave the program with every other window blocked behind it: it comes
+    // straight back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized()) {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                show();
+                raise();
+                activateWindow();
+            }
+        });
+    }
 }
 
 void setdefaultswindow::quitProgram()

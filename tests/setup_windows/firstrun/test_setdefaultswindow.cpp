@@ -372,6 +372,15 @@ TEST_F(FirstRunWindow, LanguageLeftAsItIsAsksNothing)
     EXPECT_EQ(quits, 0);
 }
 
+TEST_F(FirstRunWindow, MinimisedItComesStraightBack)
+{
+    class setdefaultswindow* w = open();
+    w->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_TRUE(w->isVisible());
+}
+
 TEST_F(FirstRunWindow, EscapeQuitsAndStoresNothing)
 {
     class setdefaultswindow* w = open();
