@@ -84,10 +84,27 @@ void reportFailedSwitch()
 
 } // namespace
 
+const std::vector<InterfaceLanguage>& interfaceLanguages()
+{
+    static const std::vector<InterfaceLanguage> languages = {
+        {QStringLiteral("en"), QStringLiteral("English")},
+        {QStringLiteral("it"), QStringLiteral("Italiano")},
+        {QStringLiteral("no"), QStringLiteral("Norsk")},
+        {QStringLiteral("pt"), QStringLiteral("Portugu\u00eas")},
+        {QStringLiteral("es"), QStringLiteral("Espa\u00f1ol")},
+        {QStringLiteral("zh_CN"), QStringLiteral("\u4e2d\u6587\u7b80\u4f53\u5b57")},
+    };
+    return languages;
+}
+
 const QStringList& offeredCodes()
 {
-    static const QStringList codes = {QStringLiteral("en"), QStringLiteral("it"), QStringLiteral("no"),
-                                      QStringLiteral("pt"), QStringLiteral("es"), QStringLiteral("zh_CN")};
+    static const QStringList codes = [] {
+        QStringList c;
+        for (const InterfaceLanguage& l : interfaceLanguages())
+            c << l.code;
+        return c;
+    }();
     return codes;
 }
 

@@ -43,7 +43,14 @@ void setpdfencoding();
 // Resources/Languages/<code>.lproj. A switch replaces the active folder's content and
 // shows at the next start.
 
-// The codes the language menus offer, in menu order: en, it, no, pt, es, zh_CN.
+// The interface languages the language menus offer, in menu order, each with its caption
+// written in the language it names (never translated).
+struct InterfaceLanguage {
+    QString code;
+    QString caption;
+};
+const std::vector<InterfaceLanguage>& interfaceLanguages();
+// Their codes, in menu order: en, it, no, pt, es, zh_CN.
 const QStringList& offeredCodes();
 // The offered code equal to code (letter case ignored), or the empty text when code is
 // none of them. Only these codes ever name a stored language folder.

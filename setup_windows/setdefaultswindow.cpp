@@ -1,7 +1,10 @@
 #include "setup_windows/setdefaultswindow.h"
 
 #include "app_shell/app.h"
+#include "app_shell/app_menu.h"
+#include "app_shell/dialogkit.h"
 #include "app_shell/singleinstance.h"
+#include "app_shell/uikit.h"
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
@@ -11,36 +14,61 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
-#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
-QLabel* label(QWidget* parent, QRect geometry, const QString& text, Qt::Alignment align = Qt::AlignLeft)
-{
-    auto* l = new QLabel(Platform::DisplayText(text), parent);
-    l->setGeometry(geometry);
-    l->setAlignment(align | Qt::AlignVCenter);
-    return l;
-}
+// Names shorter than this are refused.
+constexpr int shortestName = 3;
 
-void separator(QWidget* parent, QRect geometry)
+void separator(QWidget* parent, int x, int y, int w)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
-    line->setGeometry(geometry);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    line->setGeometry(x, y, w, 1);
 }
 
-QLineEdit* nameField(QWidget* parent, const char* name, QRect geometry)
+QLineEdit* nameField(QWidget* parent, const char* name, int y)
 {
     auto* f = new QLineEdit(parent);
     f->setObjectName(QString::fromLatin1(name));
-    f->setGeometry(geometry);
+    f->setFont(UiKit::systemFont());
+    f->setGeometry(26, y, 382, 22);
     f->setMaxLength(32);
     return f;
+}
+
+QComboBox* popup(QWidget* parent, const char* name, int x, int y)
+{
+    auto* p = new QComboBox(parent);
+    p->setObjectName(QString::fromLatin1(name));
+    p->setFont(UiKit::systemFont());
+    p->setGeometry(x, y, 382, 20);
+    return p;
+}
+
+QPushButton* button(QWidget* parent, const char* name, int x, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFont(UiKit::systemFont());
+    b->setGeometry(x, 416, 80, 20);
+    // Neither button is the default: Return presses nothing.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+// Characters as the user typed them: a character outside the basic plane counts once.
+qsizetype typedLength(const QString& text)
+{
+    return text.toUcs4().size();
 }
 
 } // namespace
@@ -49,51 +77,71 @@ setdefaultswindow::setdefaultswindow()
 {
     setObjectName(QStringLiteral("setdefaultswindow"));
     setWindowTitle(Languages::lang_win_setdefaults_title());
+    // A movable modal frame with a title only: no close, minimise or zoom box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(428, 456);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(238, 238, 238));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    UiKit::paintBackground(this);
 
-    label(this, {26, 14, 248, 20}, Languages::lang_win_setdefaults_label_InitializingQuorvanel());
-    label(this, {26, 46, 170, 20}, Languages::lang_label_companyname());
-    label(this, {142, 47, 266, 20}, Languages::lang_win_setdefaults_label_nameonlabelsreports(), Qt::AlignRight);
-    separator(this, {27, 65, 261, 1});
-    companyname = nameField(this, "companyname", {26, 78, 382, 22});
-    label(this, {26, 207, 60, 20}, Languages::lang_label_proofer());
-    label(this, {274, 208, 134, 20}, QStringLiteral("e.g. Epson Stylus pro 7880"), Qt::AlignRight);
-    separator(this, {26, 226, 261, 1});
-    printername = nameField(this, "printername", {26, 237, 382, 22});
-    label(this, {26, 281, 242, 20}, Languages::lang_label_chartstandard());
-    separator(this, {26, 300, 261, 1});
-    targetlist = new QComboBox(this);
-    targetlist->setObjectName(QStringLiteral("targetlist"));
-    targetlist->setGeometry(26, 306, 382, 20);
+    using UiKit::staticText;
+    const QFont hintFont = UiKit::systemFont(10);
+    staticText(this, "heading", 26, 14, 248, 20, Languages::lang_win_setdefaults_label_InitializingQuorvanel(),
+               Qt::AlignLeft);
+    staticText(this, "companylabel", 26, 46, 170, 20, Languages::lang_label_companyname(), Qt::AlignLeft);
+    staticText(this, "companyhint", 142, 47, 266, 20, Languages::lang_win_setdefaults_label_nameonlabelsreports(),
+               Qt::AlignRight, hintFont);
+    separator(this, 27, 65, 261);
+    companyname = nameField(this, "companyname", 78);
 
-    cancel = new QPushButton(Languages::lang_button_cancel(), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    cancel->setGeometry(26, 416, 80, 20);
-    cancel->setAutoDefault(false);
+    // The proofer label reaches up to the example so that longer translations fit.
+    staticText(this, "prooferlabel", 26, 207, 242, 20, Languages::lang_label_proofer(), Qt::AlignLeft);
+    staticText(this, "prooferexample", 274, 208, 134, 20, QStringLiteral("e.g. Epson Stylus pro 7880"), Qt::AlignRight,
+               hintFont);
+    separator(this, 26, 226, 261);
+    printername = nameField(this, "printername", 237);
+
+    staticText(this, "chartlabel", 26, 281, 242, 20, Languages::lang_label_chartstandard(), Qt::AlignLeft);
+    separator(this, 26, 300, 261);
+    targetlist = popup(this, "targetlist", 26, 306);
+
+    staticText(this, "languagelabel", 25, 352, 242, 20, Languages::lang_label_language(), Qt::AlignLeft);
+    separator(this, 27, 372, 261);
+    languagemenu = popup(this, "languagemenu", 25, 375);
+    languagemenu_Open();
+
+    cancel = button(this, "cancel", 26, Languages::lang_button_cancel());
     connect(cancel, &QPushButton::clicked, this, [this] { cancel_Action(); });
-    OK = new QPushButton(Languages::lang_button_ok(), this);
-    OK->setObjectName(QStringLiteral("OK"));
-    OK->setGeometry(327, 416, 80, 20);
-    OK->setAutoDefault(false);
+    OK = button(this, "OK", 327, Languages::lang_button_ok());
     connect(OK, &QPushButton::clicked, this, [this] { OK_Action(); });
 
     setTabOrder(companyname, printername);
     setTabOrder(printername, targetlist);
     setTabOrder(targetlist, OK);
     setTabOrder(OK, cancel);
+    setTabOrder(cancel, languagemenu);
+}
+
+void setdefaultswindow::languagemenu_Open()
+{
+    // Runs while the window is being built, so it never lets the event loop run: an event
+    // handled here could ask for this window again before its getter knows it, and a second
+    // window would be made.
+    int selection = 0;
+    int row = 0;
+    for (const Languages::InterfaceLanguage& language : Languages::interfaceLanguages()) {
+        languagemenu->addItem(language.caption, language.code);
+        if (language.code.compare(Languages::langcode, Qt::CaseInsensitive) == 0)
+            selection = row;
+        ++row;
+    }
+    languagemenu->setCurrentIndex(selection);
 }
 
 void setdefaultswindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!opened_) {
-        opened_ = true;
+    if (!open_) {
+        open_ = true;
         Event_Open();
     }
 }
@@ -101,63 +149,101 @@ void setdefaultswindow::showEvent(QShowEvent* event)
 void setdefaultswindow::Event_Open()
 {
     using namespace ColourManager;
-    if (MainWindowServices* w = Windows::mainwindowIfAny()) {
-        const QWidget* mw = w->widget();
-        move(static_cast<int>(mw->x() + (mw->width() - width()) / 2.0), mw->y());
-    }
+    DialogKit::placeOverMainWindow(this);
     App::setdefaultsvisible = true;
     App::windowtoopen.clear();
+
     targetlist->clear();
     if (knowncharts == 0)
         App::buildtargetlist();
-    int preselection = 0;
+    // The preselection is kept as a row: entries without a file name get no row. The rows
+    // come from the chart list in memory, so the event loop is not let run meanwhile: a timer
+    // acting on the window would otherwise find it half filled.
+    int preselectedRow = 0;
     const int count = std::clamp(knowncharts, 0, listSlots);
     for (int i = 0; i < count; ++i) {
         const QString file = chartfilenames.at(i);
         if (!file.isEmpty()) {
             targetlist->addItem(chartnames.at(i), file);
             if (file.compare(QString::fromLatin1(preselectedChart), Qt::CaseInsensitive) == 0)
-                preselection = i;
+                preselectedRow = targetlist->count() - 1;
         }
     }
-    // The preselection is an index into the chart list; rows skip entries without a file.
-    const int row = targetlist->findData(chartfilenames.at(preselection));
-    targetlist->setCurrentIndex(row >= 0 ? row : 0);
-    currenttarget = chartfilenames.at(preselection);
-    if (MainWindowServices* w = Windows::mainwindowIfAny())
+    // With no chart at all there is no row to select and the current chart stays as it is.
+    if (targetlist->count() > 0) {
+        targetlist->setCurrentIndex(preselectedRow);
+        currenttarget = targetlist->itemData(preselectedRow).toString();
+    }
+    if (MainWindowServices* w = Windows::existingMainwindow ? Windows::existingMainwindow() : nullptr)
         w->updatelists();
+
     activateWindow();
     companyname->setFocus();
 }
 
-void setdefaultswindow::OK_Action()
+QString setdefaultswindow::nameMessages(const QString& proofer, const QString& company)
 {
     QString message;
-    if (printername->text().size() < 3)
-        message += Languages::getlang(Languages::lang_msgbox_proofernamemin2char()) + QStringLiteral("\r");
-    if (companyname->text().size() < 3)
-        message += Languages::getlang(Languages::lang_msgbox_companynamemin2char()) + QStringLiteral("\r");
+    if (typedLength(proofer) < shortestName)
+        message += Languages::getlang(Languages::lang_msgbox_proofernamemin2char()) + QLatin1Char('\r');
+    if (typedLength(company) < shortestName)
+        message += Languages::getlang(Languages::lang_msgbox_companynamemin2char()) + QLatin1Char('\r');
+    return message;
+}
 
-    // An empty chart list leaves no row to read: the chart cannot be loaded.
-    const QString chart = targetlist->currentIndex() >= 0 ? targetlist->currentData().toString() : QString();
-    if (chart.isEmpty() || !App::loadchart(chart)) {
-        Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_errorinitialising()));
-        Platform::Quit(0);
-        return;
-    }
+QString setdefaultswindow::chosenChart() const
+{
+    if (targetlist->currentIndex() < 0)
+        return QString();
+    return targetlist->currentData().toString();
+}
 
+void setdefaultswindow::storeChoices(const QString& chart)
+{
     ColourManager::currenttarget = chart;
     ColourManager::currentprinter = printername->text();
     ColourManager::printers.at(0) = printername->text();
     ColourManager::totalprinters = 1;
     ColourManager::companyname = companyname->text();
+}
 
-    if (!message.isEmpty()) {
+void setdefaultswindow::OK_Action()
+{
+    // The language first: a confirmed switch ends the program whatever else happens.
+    bool switched = false;
+    const QString language = languagemenu->currentData().toString();
+    if (language.compare(Languages::langcode, Qt::CaseInsensitive) != 0
+        && Platform::MsgBox(Languages::lang_msgbox_changelanguage(), 17) == Platform::MsgOK)
+        switched = Languages::setlang(language);
+
+    // The names are checked before anything is stored, so a refused entry leaves the
+    // current proofer list as it was. After a switch the program ends without a word on
+    // the names; names that fail the check are simply not kept.
+    const QString message = nameMessages(printername->text(), companyname->text());
+    if (!switched && !message.isEmpty()) {
         Platform::MsgBox(message);
         return;
     }
 
+    const QString chart = chosenChart();
+    const bool chartLoaded = !chart.isEmpty() && App::loadchart(chart);
+    if (!chartLoaded) {
+        Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_errorinitialising()));
+        // The window stays open for another chart unless the language switch ends the program.
+        if (!switched)
+            return;
+    }
+
+    if (chartLoaded && message.isEmpty())
+        storeChoices(chart);
+    // Also after a switch: the preferences then carry the new language code.
     App::SetPreferences(true);
+
+    if (switched) {
+        quitProgram();
+        return;
+    }
+
     if (MainWindowServices* w = Windows::mainwindowIfAny()) {
         w->setwidth();
         w->widget()->show();
@@ -167,46 +253,77 @@ void setdefaultswindow::OK_Action()
     App::infovisible = true;
     if (Windows::showInfowindow)
         Windows::showInfowindow();
-    closeAllowed_ = true;
     close();
 }
 
 void setdefaultswindow::cancel_Action()
 {
-    closeAllowed_ = true;
     close();
-    Platform::Quit(0);
+    quitProgram();
+}
+
+bool setdefaultswindow::Event_KeyDown(const QString& key)
+{
+    // Escape ends the program at once; the shutdown closes this window with the others.
+    if (key == DialogKit::escapeKey)
+        quitProgram();
+    return false;
 }
 
 void setdefaultswindow::keyPressEvent(QKeyEvent* event)
 {
-    // Escape ends the program without closing the window first; Return presses nothing.
-    if (event->key() == Qt::Key_Escape) {
-        Platform::Quit(0);
+    if (Event_KeyDown(DialogKit::keyText(event)))
+        return;
+    // The dialog's own meanings of these keys (reject, press the default button) do not apply.
+    const int key = event->key();
+    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return;
     QDialog::keyPressEvent(event);
 }
 
 void setdefaultswindow::Event_Close()
 {
+    open_ = false;
     App::setdefaultsvisible = false;
 }
 
 void setdefaultswindow::closeEvent(QCloseEvent* event)
 {
-    // The window has no close box: only OK and Cancel close it (Escape quits). Any other
-    // close, such as the window manager's (a title-bar button some window managers draw
-    // anyway, or Alt+F4), is refused, since it would leave the program half set up.
-    if (!closeAllowed_) {
+    // The window has no close box: a close asked for by the window manager (a title-bar
+    // button some window managers draw anyway, or Alt+F4) is refused, since it would leave
+    // the program half set up. Closes from the program (its buttons, the shutdown) go ahead.
+    if (event->spontaneous()) {
         event->ignore();
         return;
     }
     QDialog::closeEvent(event);
     if (event->isAccepted())
         Event_Close();
+}
+
+void setdefaultswindow::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The window has no minimise box, yet a window manager may offer one anyway. Hidden, the
+    // window would leave the program with every other window blocked behind it: it comes
+    // straight back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized()) {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                show();
+                raise();
+                activateWindow();
+            }
+        });
+    }
+}
+
+void setdefaultswindow::quitProgram()
+{
+    MenuHandlers::quitApplication();
 }
 
 class setdefaultswindow* setdefaultswindow()

@@ -7,6 +7,7 @@
 #include "app_shell/app_startup.h"
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
+#include "localisation/languages.h"
 #include "main_window/install.h"
 #include "platform/binarystream.h"
 #include "platform/platform.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpontaneKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -88,19 +91,35 @@ void reportStart()
     say("firstrun_requested", App::windowtoopen == QStringLiteral("setdefaultswindow") || visible("setdefaultswindow"));
 }
 
-// The first start: the first-run window over the main window, filled in and confirmed.
-void driveFirstStart()
+QByteArray preferencesBytes()
+{
+    QFile f(App::userFolder() + QStringLiteral("/Preferenced181"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The first-run window as the main window's activation opens it.
+class setdefaultswindow* firstRunWindow()
 {
     reportStart();
     if (!visible("setdefaultswindow") && App::windowtoopen == QStringLiteral("setdefaultswindow")) {
-        // The main window's activation opens the requested dialog; done here while the main
-        // window has no activation step of its own.
+        // The activation may still be on its way: open the requested dialog as it would.
         App::setdefaultsvisible = true;
         Windows::showSetdefaultswindow();
         say("firstrun_opened_by_test", true);
     }
     auto* w = static_cast<class setdefaultswindow*>(topLevel("setdefaultswindow"));
     say("firstrun_shown", w && w->isVisible());
+    if (w) {
+        say("firstrun_title", w->windowTitle());
+        say("preselected_chart", w->targetlist->currentData().toString());
+    }
+    return w;
+}
+
+// The first start: the first-run window over the main window, filled in and confirmed.
+void driveFirstStart()
+{
+    class setdefaultswindow* w = firstRunWindow();
     if (!w)
         return;
     say("firstrun_rows", w->targetlist->count());
@@ -112,9 +131,11 @@ void driveFirstStart()
         r.readPString();
         say("first_stored_chart", r.readPString());
     }
-    // A close from outside the window's own buttons (here the platform window's) leaves it
-    // open.
-    w->windowHandle()->close();
+    // A close from the window manager (a spontaneous close event on the platform window)
+    // leaves it open.
+    QCloseEvent wmClose;
+    QSpontaneKeyEvent::setSpontaneous(&wmClose);
+    QApplication::sendEvent(w->windowHandle(), &wmClose);
     say("firstrun_visible_after_wm_close", w->isVisible());
     say("setdefaultsvisible", App::setdefaultsvisible);
     QTest::keyClicks(w->companyname, QStringLiteral("Acme Proofing"));
@@ -127,6 +148,39 @@ void driveFirstStart()
     say("main_visible_after_ok", Windows::mainwindowIfAny()->widget()->isVisible());
     say("main_chart_after_ok", mainWindowChart());
     say("currenttarget", ColourManager::currenttarget);
+}
+
+// Too-short names first, then good ones.
+void driveNameCheck()
+{
+    class setdefaultswindow* w = firstRunWindow();
+    if (!w)
+        return;
+    const QByteArray before = preferencesBytes();
+    QTest::keyClicks(w->companyname, QStringLiteral("Acme Proofing"));
+    QTest::keyClicks(w->printername, QStringLiteral("Ep"));
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    say("visible_after_refusal", w->isVisible());
+    say("printers_after_refusal", ColourManager::totalprinters);
+    say("preferences_same_after_refusal", preferencesBytes() == before);
+    QTest::keyClicks(w->printername, QStringLiteral("son 7880"));
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    say("visible_after_ok", w->isVisible());
+    say("main_visible_after_ok", Windows::mainwindowIfAny()->widget()->isVisible());
+    say("main_chart_after_ok", mainWindowChart());
+    say("inspector_visible_after_ok", Windows::infowindowVisible && Windows::infowindowVisible());
+}
+
+// Italian chosen and confirmed, with a proofer name too short to keep.
+void driveLanguageSwitch()
+{
+    class setdefaultswindow* w = firstRunWindow();
+    if (!w)
+        return;
+    QTest::keyClicks(w->companyname, QStringLiteral("Acme Proofing"));
+    QTest::keyClicks(w->printername, QStringLiteral("Ep"));
+    w->languagemenu->setCurrentIndex(w->languagemenu->findData(QStringLiteral("it")));
+    QTest::mouseClick(w->OK, Qt::LeftButton);
 }
 
 int runChild(const QString& phase, const QString& package, int argc, char** argv)
@@ -161,6 +215,15 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
                 say("page_setup_object", App::PS != nullptr);
                 MenuHandlers::quitApplication();
             });
+        } else if (phase == QLatin1String("names")) {
+            driveNameCheck();
+            quitLater();
+        } else if (phase == QLatin1String("language")) {
+            driveLanguageSwitch();   // the switch itself ends the program
+        } else if (phase == QLatin1String("again")) {
+            firstRunWindow();
+            say("langcode", Languages::langcode);
+            quitLater();
         } else if (phase == QLatin1String("throw")) {
             say("resets_before", simulatorResets(package));
             QTimer::singleShot(0, [] { throw std::runtime_error("Index out of bounds in a handler"); });
@@ -210,6 +273,16 @@ public:
     {
         QFile::link(QStringLiteral(QV_TEST_SIMULATOR_LIBRARY), package + QStringLiteral("/Frameworks/i1C.framework/libi1C.so"));
     }
+    // The interface languages the language menus offer, as the package ships them.
+    void installLanguages()
+    {
+        const QDir languages(QStringLiteral(QV_SOURCE_DIR "/resources/package/Languages"));
+        for (const QString& code : languages.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString to = package + QStringLiteral("/Resources/Languages/") + code;
+            QDir().mkpath(to);
+            QFile::copy(languages.filePath(code + QStringLiteral("/texts.json")), to + QStringLiteral("/texts.json"));
+        }
+    }
     void removeLibrary() { QFile::remove(package + QStringLiteral("/Frameworks/i1C.framework/libi1C.so")); }
     QString userFile(const QString& name) const { return dataHome + QStringLiteral("/Quorvanel/") + name; }
 
@@ -219,6 +292,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The user's preferred language, which names the active localisation folder.
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
         p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--phase"), phase, QStringLiteral("--package"), package});
@@ -254,6 +329,22 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A start after a completed first start: the main window with the stored choices, no
+// first-run window, no message.
+void expectStraightToTheMainWindow(const Installation& inst, const QString& chart)
+{
+    const ChildRun second = inst.start(QStringLiteral("second"));
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.messages.isEmpty()) << second.messages.join(" | ").toStdString();
+    EXPECT_EQ(second.facts.value("windowtoopen"), "");
+    EXPECT_EQ(second.facts.value("firstrun_requested"), "0");
+    EXPECT_EQ(second.facts.value("firstrun_visible"), "0");
+    EXPECT_EQ(second.facts.value("main_visible"), "1");
+    EXPECT_EQ(second.facts.value("main_chart"), chart);
+    EXPECT_EQ(second.facts.value("company"), "Acme Proofing");
+    EXPECT_EQ(second.facts.value("page_setup_object"), "1");
 }
 
 } // namespace
@@ -300,16 +391,49 @@ TEST(StartUp, FirstStartThenSecondStart)
     EXPECT_EQ(readFile(inst.userFile(QStringLiteral("language"))), QByteArray("en\n"));
 
     // The second start reads it all back and asks nothing.
-    const ChildRun second = inst.start(QStringLiteral("second"));
-    EXPECT_EQ(second.exitCode, 0);
-    EXPECT_TRUE(second.messages.isEmpty()) << second.messages.join(" | ").toStdString();
-    EXPECT_EQ(second.facts.value("windowtoopen"), "");
-    EXPECT_EQ(second.facts.value("firstrun_requested"), "0");
-    EXPECT_EQ(second.facts.value("firstrun_visible"), "0");
-    EXPECT_EQ(second.facts.value("main_visible"), "1");
-    EXPECT_EQ(second.facts.value("main_chart"), chosen);
-    EXPECT_EQ(second.facts.value("company"), "Acme Proofing");
-    EXPECT_EQ(second.facts.value("page_setup_object"), "1");
+    expectStraightToTheMainWindow(inst, chosen);
+}
+
+TEST(StartUp, FirstRunWindowRefusesShortNamesThenBringsUpTheMainWindow)
+{
+    Installation inst;
+    const QString eci = QStringLiteral("Quorvanel ISO - ISO Coated v2 (ECI).vqk");
+    const ChildRun first = inst.start(QStringLiteral("names"));
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_EQ(first.facts.value("firstrun_shown"), "1");
+    EXPECT_EQ(first.facts.value("firstrun_title"), "Set Defaults");
+    EXPECT_EQ(first.facts.value("preselected_chart"), eci);
+    // One message for the short proofer name; nothing stored, the window still open.
+    EXPECT_EQ(first.messages, QStringList{QStringLiteral("Please use a proofer name longer than 2 characters\\r")});
+    EXPECT_EQ(first.facts.value("visible_after_refusal"), "1");
+    EXPECT_EQ(first.facts.value("printers_after_refusal"), "0");
+    EXPECT_EQ(first.facts.value("preferences_same_after_refusal"), "1");
+    // Then the main window with the chosen chart and the inspector.
+    EXPECT_EQ(first.facts.value("visible_after_ok"), "0");
+    EXPECT_EQ(first.facts.value("main_visible_after_ok"), "1");
+    EXPECT_EQ(first.facts.value("main_chart_after_ok"), eci);
+    EXPECT_EQ(first.facts.value("inspector_visible_after_ok"), "1");
+
+    expectStraightToTheMainWindow(inst, eci);
+}
+
+TEST(StartUp, FirstRunLanguageSwitchStoresTheCodeButNotAShortName)
+{
+    Installation inst;
+    inst.installLanguages();
+    const ChildRun run = inst.start(QStringLiteral("language"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.facts.value("firstrun_shown"), "1");
+    EXPECT_EQ(run.messages, QStringList{QStringLiteral("Resetting language. The application will quit. Re-launch to see the changes.")});
+    EXPECT_EQ(readFile(inst.userFile(QStringLiteral("language"))), QByteArray("it\n"));
+
+    // The proofer name was too short to keep, so the next start asks again, now in Italian.
+    const ChildRun again = inst.start(QStringLiteral("again"));
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.messages.isEmpty()) << again.messages.join(" | ").toStdString();
+    EXPECT_EQ(again.facts.value("langcode"), "it");
+    EXPECT_EQ(again.facts.value("firstrun_shown"), "1");
+    EXPECT_EQ(again.facts.value("firstrun_title"), "Impostazioni iniziali");
 }
 
 TEST(StartUp, MissingInstrumentLibraryLeavesThePreferencesByteForByte)
