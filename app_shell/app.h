@@ -123,6 +123,9 @@ inline int32_t infowindowleft = 0;
 inline int32_t infowindowtop = 0;
 inline int32_t suggestleft = 0;
 inline int32_t suggesttop = 0;
+// Set when suggesttop was given its default place before the main window's frame was known
+// (the first start): the suggestions window then puts itself below the frame when it opens.
+inline bool suggesttopawaitsframe = false;
 
 } // namespace Windowpositions
 

@@ -67,6 +67,7 @@ void setDefaultPositions(bool withSuggestions)
         // The stored tops are those of the outer frames: the suggestions window goes below
         // the main window's frame, title bar included.
         Windowpositions::suggesttop = Windowpositions::mainwindowtop + (w ? w->widget()->frameGeometry().height() : 0);
+        Windowpositions::suggesttopawaitsframe = w && !w->widget()->isVisible();
     }
 }
 

@@ -17,7 +17,13 @@ void placeOverMainWindow(QWidget* dialog)
     if (!mw || !dialog)
         return;
     const double left = mw->x() + (services->clientWidth() - dialog->width()) / 2.0;
-    dialog->move(static_cast<int>(left), mw->y());
+    QPoint target(static_cast<int>(left), mw->y());
+    // Both positions are outer-frame positions. A dialog whose platform window exists but whose
+    // frame the window manager has not reported yet would be moved by its content instead:
+    // it takes the main window's decorations as the estimate of its own.
+    if (dialog->testAttribute(Qt::WA_WState_Created) && dialog->frameGeometry() == dialog->geometry())
+        target += mw->geometry().topLeft() - mw->frameGeometry().topLeft();
+    dialog->move(target);
 }
 
 QString keyText(const QKeyEvent* event)

@@ -47,6 +47,14 @@ suggestions::suggestions()
 
 void suggestions::Event_Open()
 {
+    // A default place worked out before the main window had a frame: below the frame now.
+    if (Windowpositions::suggesttopawaitsframe) {
+        const class mainwindow* mw = mainwindowIfExists();
+        if (mw && mw->isVisible() && mw->frameGeometry() != mw->geometry()) {
+            Windowpositions::suggesttop = mw->frameGeometry().bottom() + 1;
+            Windowpositions::suggesttopawaitsframe = false;
+        }
+    }
     if (Windowpositions::suggesttop < 32)
         Windowpositions::suggesttop = 32;
     if (Windowpositions::suggestleft < 0)

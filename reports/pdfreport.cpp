@@ -26,7 +26,8 @@ QString suggestedFileName(const QString& jobText)
     name.replace(QChar('/'), QChar('_'));
     name.remove(QChar(0));
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    // A Documents folder that does not exist would leave the dialog in the working folder.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     return QDir(folder).filePath(name);
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cmath>
 
 namespace CM = ColourManager;
@@ -363,18 +364,34 @@ TEST_F(ReportTest, CancelledDialogAndMissingLibraryWriteNothingAndDoNotQuit)
 
 TEST_F(ReportTest, SuggestedNameStartsInDocumentsAndCannotNameASubFolder)
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A home of the test's own: with a Documents folder the dialog starts there, without one
+    // in the home folder (never in the program's working folder).
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
     struct Case {
         const char* job;
         const char* name;
     } cases[] = {{"", " - Quorvanel report.pdf"},
                  {"Job 7", "Job 7 - Quorvanel report.pdf"},
                  {"../a/b", ".._a_b - Quorvanel report.pdf"}};
-    for (const Case& c : cases) {
-        const QString s = PdfReport::suggestedFileName(QString::fromUtf8(c.job));
-        EXPECT_EQ(QFileInfo(s).absolutePath(), QDir(documents).absolutePath()) << c.job;
-        EXPECT_EQ(QFileInfo(s).fileName(), QString::fromUtf8(c.name));
+    for (bool withDocuments : {false, true}) {
+        if (withDocuments)
+            ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+        const QString folder = home.path() + (withDocuments ? QStringLiteral("/Documents") : QString());
+        for (const Case& c : cases) {
+            const QString s = PdfReport::suggestedFileName(QString::fromUtf8(c.job));
+            EXPECT_EQ(QFileInfo(s).absolutePath(), QDir(folder).absolutePath()) << c.job;
+            EXPECT_EQ(QFileInfo(s).fileName(), QString::fromUtf8(c.name));
+        }
     }
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST(PdfPrimitives, PositionsOfTheDiagramsMarks)
