@@ -4,6 +4,11 @@
 // runPhaseOrTests() in main().
 #pragma once
 
+#include "main_window/install.h"
+#include "platform/platform.h"
+#include "reports/install.h"
+#include "setup_windows/install.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -31,6 +36,21 @@ inline void say(const char* key, const QString& value)
 }
 inline void say(const char* key, bool value) { say(key, QString::number(value ? 1 : 0)); }
 inline void say(const char* key, int value) { say(key, QString::number(value)); }
+
+// The child's program as main() sets it up, with its package in the folder given and every
+// message box reported as a "message" line and answered OK. Runs once the application object
+// exists.
+inline void setUpChildProgram(const QString& package)
+{
+    Platform::packageFolderOverride = package;
+    installMainWindowSubsystem();
+    installReportsSubsystem();
+    installSetupWindowsSubsystem();
+    Platform::msgBoxHandler = [](const Platform::MessageBoxCall& call) {
+        say("message", call.text);
+        return Platform::MsgOK;
+    };
+}
 
 using PhaseRunner = std::function<int(const QString& phase, const QString& package, int argc, char** argv)>;
 

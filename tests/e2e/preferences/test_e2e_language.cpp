@@ -11,10 +11,7 @@
 #include "app_shell/app_startup.h"
 #include "app_shell/windows.h"
 #include "localisation/languages.h"
-#include "main_window/install.h"
 #include "platform/platform.h"
-#include "reports/install.h"
-#include "setup_windows/install.h"
 #include "setup_windows/prefswindow.h"
 
 #include <gtest/gtest.h>
@@ -68,15 +65,8 @@ void chooseItalian(const QString& readOnlyPackage)
 int runChild(const QString& phase, const QString& package, int argc, char** argv)
 {
     QuorvanelApplication app(argc, argv);
-    Platform::packageFolderOverride = package;
+    E2E::setUpChildProgram(package);
     Platform::preferredLanguagesHandler = [] { return QStringList{QStringLiteral("en")}; };
-    installMainWindowSubsystem();
-    installReportsSubsystem();
-    installSetupWindowsSubsystem();
-    Platform::msgBoxHandler = [](const Platform::MessageBoxCall& call) {
-        say("message", call.text);
-        return Platform::MsgOK;
-    };
 
     QTimer driver;
     bool driven = false;

@@ -10,11 +10,7 @@
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
-#include "main_window/install.h"
 #include "platform/binarystream.h"
-#include "platform/platform.h"
-#include "reports/install.h"
-#include "setup_windows/install.h"
 #include "setup_windows/setdefaultswindow.h"
 
 #include <gtest/gtest.h>
@@ -179,14 +175,7 @@ void driveLanguageSwitch()
 int runChild(const QString& phase, const QString& package, int argc, char** argv)
 {
     QuorvanelApplication app(argc, argv);
-    Platform::packageFolderOverride = package;
-    installMainWindowSubsystem();
-    installReportsSubsystem();
-    installSetupWindowsSubsystem();
-    Platform::msgBoxHandler = [](const Platform::MessageBoxCall& call) {
-        say("message", call.text);
-        return Platform::MsgOK;
-    };
+    E2E::setUpChildProgram(package);
 
     // Quits through the File menu's Quit once the windows have settled, as a user would.
     auto quitLater = [] { QTimer::singleShot(200, [] { MenuHandlers::quitApplication(); }); };
