@@ -22,15 +22,15 @@ QByteArray chartBytes(const QString& displayName, int perRow, int rows, double l
     return c.bytes();
 }
 
-FakeMainWindow::FakeMainWindow() : window(std::make_unique<QWidget>())
+FakeMainWindow::FakeMainWindow()
 {
-    window->resize(790, 404);
-    window->move(100, 60);
+    window.resize(790, 404);
+    window.move(100, 60);
 }
 
 void FakeMainWindow::updatemainwindow()
 {
-    ++mainupdates;
+    ShellTest::FakeMainWindow::updatemainwindow();
     App::loadchart(ColourManager::currenttarget);
 }
 
