@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 #include <functional>
 
 template <class W>
@@ -44,3 +45,14 @@ private:
         return p;
     }
 };
+
+// Shows a window, brings it to the front and gives it the focus. A window already open only
+// comes to the front; nullptr (a window whose opening closed it again) is left alone.
+inline void bringUp(QWidget* w)
+{
+    if (!w)
+        return;
+    w->show();
+    w->raise();
+    w->activateWindow();
+}

@@ -1,5 +1,6 @@
 #include "main_window/install.h"
 
+#include "app_shell/singleinstance.h"
 #include "app_shell/windows.h"
 #include "main_window/calibratewindow.h"
 #include "main_window/infowindow.h"
@@ -25,11 +26,6 @@ void installMainWindowSubsystem()
     };
 
     // Showing a dialog creates and opens it when none exists, else brings it to the front.
-    auto bringUp = [](QWidget* w) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-    };
-    Windows::showCalibratewindow = [bringUp] { bringUp(calibratewindow()); };
-    Windows::showMeasurewindow = [bringUp] { bringUp(measurewindow()); };
+    Windows::showCalibratewindow = [] { bringUp(calibratewindow()); };
+    Windows::showMeasurewindow = [] { bringUp(measurewindow()); };
 }

@@ -4,6 +4,7 @@
 #include "main_window/mainwindow.h"
 
 #include "app_shell/app.h"
+#include "app_shell/singleinstance.h"
 #include "colour_engine/calibratethread.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
@@ -25,15 +26,6 @@
 #include <QTimer>
 
 namespace {
-
-void bringUp(QWidget* w)
-{
-    if (!w)
-        return;
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
 
 void fillLamp(QPainter& g, const QWidget* canvas, bool connected)
 {

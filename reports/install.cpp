@@ -1,5 +1,6 @@
 #include "reports/install.h"
 
+#include "app_shell/singleinstance.h"
 #include "app_shell/windows.h"
 #include "reports/printwindow.h"
 
@@ -7,11 +8,5 @@ void installReportsSubsystem()
 {
     // The main window's Reports && Labels button and File > Print open the print window
     // without waiting for it.
-    Windows::showPrintwindow = [] {
-        if (class printwindow* w = printwindow()) {
-            w->show();
-            w->raise();
-            w->activateWindow();
-        }
-    };
+    Windows::showPrintwindow = [] { bringUp(printwindow()); };
 }

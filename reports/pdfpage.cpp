@@ -41,6 +41,21 @@ void rule(DynaPDFMBS_zarnet& doc, double y)
     doc.StrokePath();
 }
 
+// One result of a tolerance row: the tolerance in black, then the value and its verdict, in
+// red when the result failed, each right-aligned in its own column.
+void drawresult(DynaPDFMBS_zarnet& doc, int32_t y, double value, double tolerance, bool passed, int32_t valueX,
+                int32_t toleranceX, int32_t verdictX, int32_t verdictWidth)
+{
+    const QString right = QStringLiteral("right");
+    doc.SetFillColor(black);
+    showtextboxed(doc, fixed(tolerance), toleranceX, y, 60, 12, right);
+    if (!passed)
+        doc.SetFillColor(red);
+    showtextboxed(doc, fixed(value), valueX, y, 60, 12, right);
+    showtextboxed(doc, getlang(passed ? Languages::lang_label_pass() : Languages::lang_label_fail()), verdictX, y,
+                  verdictWidth, 12, right);
+}
+
 double measured(const std::array<double, colourvalues::slotCount>& column, int32_t index)
 {
     return column.at(static_cast<size_t>(index));
@@ -60,30 +75,12 @@ QString footertext(int32_t page, int32_t pages)
 void drawtolerance(DynaPDFMBS_zarnet& doc, int32_t y, const QString& label, bool showDE, bool showDH, double deValue,
                    double deTolerance, double dhValue, double dhTolerance, bool dePassed, bool dhPassed)
 {
-    const QString left = QStringLiteral("left");
-    const QString right = QStringLiteral("right");
     doc.SetFillColor(black);
-    showtextboxed(doc, label, 20, y, 100, 12, left);
-    if (showDE) {
-        doc.SetFillColor(black);
-        showtextboxed(doc, fixed(deTolerance), 74, y, 60, 12, right);
-        if (!dePassed)
-            doc.SetFillColor(red);
-        showtextboxed(doc, fixed(deValue), 40, y, 60, 12, right);
-        showtextboxed(doc,
-                      getlang(dePassed ? Languages::lang_label_pass() : Languages::lang_label_fail()), 112, y, 60,
-                      12, right);
-    }
-    if (isoMode() && showDH) {
-        doc.SetFillColor(black);
-        showtextboxed(doc, fixed(dhTolerance), 184, y, 60, 12, right);
-        if (!dhPassed)
-            doc.SetFillColor(red);
-        showtextboxed(doc, fixed(dhValue), 154, y, 60, 12, right);
-        showtextboxed(doc,
-                      getlang(dhPassed ? Languages::lang_label_pass() : Languages::lang_label_fail()), 224, y, 70,
-                      12, right);
-    }
+    showtextboxed(doc, label, 20, y, 100, 12, QStringLiteral("left"));
+    if (showDE)
+        drawresult(doc, y, deValue, deTolerance, dePassed, 40, 74, 112, 60);
+    if (isoMode() && showDH)
+        drawresult(doc, y, dhValue, dhTolerance, dhPassed, 154, 184, 224, 70);
 }
 
 void drawpdfpage(DynaPDFMBS_zarnet& doc, int32_t page, int32_t pages)

@@ -7,6 +7,7 @@
 #include "localisation/languages.h"
 #include "platform/platform.h"
 #include "reports/pdfreport.h"
+#include "support/measured_chart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,32 +16,11 @@
 
 namespace {
 
+// The measured chart the report tests use, with 73 patches.
 void fillMeasurement()
 {
-    namespace CM = ColourManager;
-    CM::targetcolours = std::make_unique<colourvalues>();
-    CM::colours = std::make_unique<colourvalues>();
-    for (int i = 0; i < colourvalues::slotCount; ++i) {
-        CM::targetcolours->L[i] = 90.0 - i;
-        CM::targetcolours->a[i] = -50.0 + i * 1.3;
-        CM::targetcolours->b[i] = 40.0 - i;
-        CM::targetcolours->cyan[i] = i % 101;
-        CM::colours->L[i] = 90.5 - i;
-        CM::colours->a[i] = -49.0 + i * 1.3;
-        CM::colours->b[i] = 41.0 - i;
-        CM::colours->deltaE[i] = 1.0 + i * 0.01;
-        CM::targetcolours->Red[i] = CM::colours->Red[i] = (i * 37) % 256;
-    }
-    CM::numpatchesintarget = 73;
-    CM::cyanindex = 1;
-    CM::magentaindex = 2;
-    CM::yellowindex = 3;
-    CM::blackindex = 4;
-    CM::redindex = 5;
-    CM::greenindex = 6;
-    CM::blueindex = 7;
-    CM::chartisocompatible = true;
-    CM::jobname = QStringLiteral("Benchmark");
+    TestSupport::setMeasuredChart(73);
+    ColourManager::jobname = QStringLiteral("Benchmark");
 }
 
 double blankPage(const QString& file)

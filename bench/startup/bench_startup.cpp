@@ -2,7 +2,7 @@
 // process start to its "ready" line (main window shown). The program starts as on any day
 // after the first: its preferences complete, so no first-run window is asked for.
 //   bench_startup [runs]
-#include "platform/binarystream.h"
+#include "support/preferences_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,26 +51,9 @@ Stats stats(std::vector<double> v)
 // A complete main preferences file: one proofer, the ISO Coated v2 chart.
 BinaryWriter completePreferences()
 {
-    BinaryWriter w;
-    w.writePString(QStringLiteral("1.4"));
-    w.writePString(QStringLiteral("Benchmark Ltd"));
-    w.writePString(QStringLiteral("Quorvanel ISO - ISO Coated v2 (ECI).vqk"));
-    w.writeBoolean(true);
-    for (double t : {5.0, 3.0, 6.0, 3.0})
-        w.writeDouble(t);
-    w.writePString(QStringLiteral("Proofer"));
-    w.writeInt8(1);
-    w.writePString(QStringLiteral("Proofer"));
-    w.writeBoolean(false);
-    w.writePString(QString());
-    w.writeBoolean(true);
-    w.writeBoolean(true);
-    w.writeDouble(2.5);
-    w.writeDouble(1.5);
-    w.writeInt8(0);
-    w.writePString(QStringLiteral("en"));
-    w.writePString(QStringLiteral("EOF"));
-    return w;
+    TestSupport::StoredPreferences prefs;
+    prefs.company = QStringLiteral("Benchmark Ltd");
+    return prefs.writer();
 }
 
 } // namespace

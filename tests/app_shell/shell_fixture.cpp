@@ -7,7 +7,7 @@
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
-#include "platform/binarystream.h"
+#include "support/chart_bytes.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -19,30 +19,19 @@ namespace ShellTest {
 
 QByteArray chartBytes(const QString& displayName)
 {
-    BinaryWriter w;
-    w.writePString(QStringLiteral("ISOVelicant1.5"));
-    w.writePString(displayName);
-    w.writeInt8(5);   // patches per row
-    w.writeInt8(1);   // rows
-    for (int n : {1, 2, 3, 4, 5})
-        w.writeInt8(n);
-    for (float t : {3.0f, 3.0f, 6.0f, 5.0f})
-        w.writeSingle(t);
-    const double labs[5][3] = {{55, -37, -50}, {48, 74, -3}, {89, -5, 93}, {16, 0, 0}, {95, 0, -2}};
-    const double inks[5][4] = {{100, 0, 0, 0}, {0, 100, 0, 0}, {0, 0, 100, 0}, {0, 0, 0, 100}, {0, 0, 0, 0}};
-    for (int k = 0; k < 5; ++k) {
-        w.writeInt32(0);
-        for (double v : inks[k])
-            w.writeDouble(v);
-        for (double v : labs[k])
-            w.writeDouble(v);
-        w.writePString(QString());
-    }
-    w.writeInt8(0);
-    w.writeSingle(2.5f);
-    w.writeSingle(1.5f);
-    w.writePString(QStringLiteral("EOF"));
-    return w.bytes();
+    TestSupport::ChartBytes c;
+    c.name = displayName;
+    c.ppr = 5;
+    c.rows = 1;
+    const float tolerances[4] = {3.0f, 3.0f, 6.0f, 5.0f};
+    std::copy(std::begin(tolerances), std::end(tolerances), c.tolerances);
+    // Cyan, magenta, yellow, black solids and the paper.
+    c.patches = {{100, 0, 0, 0, 55, -37, -50}, {0, 100, 0, 0, 48, 74, -3}, {0, 0, 100, 0, 89, -5, 93},
+                 {0, 0, 0, 100, 16, 0, 0}, {0, 0, 0, 0, 95, 0, -2}};
+    c.grey = std::vector<int>{};
+    c.primaryDH = 2.5f;
+    c.greyDH = 1.5f;
+    return c.bytes();
 }
 
 ShellEnvironment::ShellEnvironment()

@@ -17,20 +17,21 @@ namespace ShellTest {
 // Bytes of a small valid chart definition (one row of five patches) named displayName.
 QByteArray chartBytes(const QString& displayName);
 
-// The main window's operations as the shell calls them, on a plain widget.
+// The main window's operations as the other windows call them, on a plain widget, counted.
 class FakeMainWindow : public MainWindowServices {
 public:
     QWidget window;
-    int setwidthCalls = 0;
+    int setwidthCalls = 0, updatelistsCalls = 0, updatemainwindowCalls = 0, updatetolerancesCalls = 0,
+        refreshCalls = 0;
     QWidget* widget() override { return &window; }
     int clientWidth() const override { return window.width(); }
     void setwidth() override { ++setwidthCalls; }
-    void updatelists() override {}
-    void updatemainwindow() override {}
-    void updatetolerances() override {}
+    void updatelists() override { ++updatelistsCalls; }
+    void updatemainwindow() override { ++updatemainwindowCalls; }
+    void updatetolerances() override { ++updatetolerancesCalls; }
     void setPrintResultsEnabled(bool) override {}
     void setMeasureButtonEnabled(bool) override {}
-    void refresh(bool) override {}
+    void refresh(bool) override { ++refreshCalls; }
 };
 
 class ShellEnvironment {

@@ -12,6 +12,7 @@
 #include "main_window/suggestions.h"
 #include "platform/binarystream.h"
 #include "platform/platform.h"
+#include "support/chart_bytes.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -72,33 +73,12 @@ inline void setChart(int perRow, int rows, int patches = -1)
 inline bool writeChart(const QString& fileName, const QString& displayName, int perRow, int rows,
                        const std::vector<int>& greys = {}, double lightnessShift = 0.0)
 {
-    BinaryWriter w;
-    w.writePString(QStringLiteral("ISOVelicant1.5"));
-    w.writePString(displayName);
-    w.writeInt8(perRow);
-    w.writeInt8(rows);
-    for (int number : {2, 3, 4, 5, 1})
-        w.writeInt8(number);
-    for (float t : {3.0f, 3.0f, 6.0f, 5.0f})
-        w.writeSingle(t);
-    for (int i = 0; i < perRow * rows; ++i) {
-        w.writeInt32(0);
-        for (double v : {double(i % 5) * 20.0, double(i % 3) * 40.0, double(i % 4) * 25.0, 0.0})
-            w.writeDouble(v);
-        w.writeDouble(95.0 - i + lightnessShift);
-        w.writeDouble(i % 7 * 5.0 - 15.0);
-        w.writeDouble(i % 6 * 6.0 - 18.0);
-        w.writePString(QString());
-    }
-    w.writeInt8(static_cast<int>(greys.size()));
-    for (int g : greys)
-        w.writeInt8(g);
-    w.writeSingle(2.5f);
-    w.writeSingle(1.5f);
-    w.writePString(QStringLiteral("EOF"));
+    TestSupport::ChartBytes c = TestSupport::ChartBytes::stepped(displayName, perRow, rows, 95.0 + lightnessShift);
+    c.grey = greys;
     QDir().mkpath(App::chartsFolder());
     QFile f(App::chartsFolder() + QLatin1Char('/') + fileName);
-    return f.open(QIODevice::WriteOnly) && f.write(w.bytes()) == w.bytes().size();
+    const QByteArray bytes = c.bytes();
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // Makes the chart list of the shared state: display name and file name per entry.

@@ -11,6 +11,7 @@
 #include "platform/instrument_kit/i1c_sdk.h"
 #include "platform/safefile.h"
 #include "setup_windows/chartfile.h"
+#include "support/preferences_file.h"
 #include "support/tmpfs_mount.h"
 
 #include <gtest/gtest.h>
@@ -285,23 +286,16 @@ TEST(UserFolder, FifoAndOutsideLinkAreRefusedAtOnce)
         plant(s.chartsFolder() + QStringLiteral("/planted.vqk"));
         if (!fifo)
             s.writeFile(outside, chartBytes(QStringLiteral("Outside")));
-        BinaryWriter w;
-        for (const char* text : {"1.4", "Acme", "good.vqk"})
-            w.writePString(QLatin1String(text));
-        w.writeBoolean(true);
-        for (int k = 0; k < 4; ++k)
-            w.writeDouble(3.0);
-        w.writePString(QStringLiteral("P"));
-        w.writeInt8(1);
-        w.writePString(QStringLiteral("P"));
-        for (int k = 0; k < 4; ++k)
-            w.writeInt8(0);   // info, empty field 13, openpdf, suggestions
-        w.writeDouble(2.0);
-        w.writeDouble(2.0);
-        w.writeInt8(0);
-        w.writePString(QStringLiteral("en"));
-        w.writePString(QStringLiteral("EOF"));
-        s.writeFile(s.file(QStringLiteral("Preferenced181")), w.bytes());
+        TestSupport::StoredPreferences prefs;
+        prefs.company = QStringLiteral("Acme");
+        prefs.chart = QStringLiteral("good.vqk");
+        for (double& t : prefs.tolerances)
+            t = 3.0;
+        prefs.printer = QStringLiteral("P");
+        prefs.printers = QStringList{prefs.printer};
+        prefs.openPdf = prefs.suggestions = false;
+        prefs.primaryDH = prefs.greyBalanceDH = 2.0;
+        s.writeFile(s.file(QStringLiteral("Preferenced181")), prefs.bytes());
         EXPECT_TRUE(App::SetPreferences(false));
         EXPECT_TRUE(s.messages.isEmpty()) << qPrintable(s.messages.join(QLatin1Char('|')));
         EXPECT_EQ(ColourManager::companyname, QStringLiteral("Acme"));

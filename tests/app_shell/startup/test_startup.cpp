@@ -9,7 +9,7 @@
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
-#include "platform/binarystream.h"
+#include "support/preferences_file.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -53,27 +53,15 @@ using ShellTest::FakeMainWindow;
 
 QByteArray prefsBytes(bool withEndMark)
 {
-    BinaryWriter w;
-    w.writePString(QStringLiteral("1.4"));
-    w.writePString(QStringLiteral("Acme"));
-    w.writePString(QStringLiteral("c.vqk"));
-    w.writeBoolean(false);
-    for (int i = 0; i < 4; ++i)
-        w.writeDouble(3.0);
-    w.writePString(QStringLiteral("Proofer"));
-    w.writeInt8(1);
-    w.writePString(QStringLiteral("Proofer"));
-    w.writeBoolean(true);
-    w.writePString(QString());
-    w.writeBoolean(true);
-    w.writeBoolean(true);
-    w.writeDouble(2.5);
-    w.writeDouble(1.5);
-    w.writeInt8(0);
-    w.writePString(QStringLiteral("en"));
-    if (withEndMark)
-        w.writePString(QStringLiteral("EOF"));
-    return w.bytes();
+    TestSupport::StoredPreferences prefs;
+    prefs.company = QStringLiteral("Acme");
+    prefs.chart = QStringLiteral("c.vqk");
+    prefs.chartTolerances = false;
+    for (double& t : prefs.tolerances)
+        t = 3.0;
+    prefs.infoVisible = true;
+    prefs.endMark = withEndMark;
+    return prefs.bytes();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

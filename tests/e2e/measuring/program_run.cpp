@@ -10,6 +10,8 @@
 #include "setup_windows/install.h"
 #include "setup_windows/setdefaultswindow.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -219,6 +222,22 @@ void ProgramRun::snapshot(const QString& name, QWidget* w)
         if (QScreen* s = QGuiApplication::primaryScreen())
             s->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral("-screen.png"));
     }
+}
+
+void runHiddenTestInOwnProgram(const QString& filter)
+{
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("--gtest_filter=") + filter, QStringLiteral("--gtest_also_run_disabled_tests")});
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start();
+    ASSERT_TRUE(child.waitForStarted());
+    const bool finished = child.waitForFinished(240000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 } // namespace E2E

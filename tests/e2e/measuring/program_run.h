@@ -60,4 +60,8 @@ private:
     QByteArray oldXdg_;
 };
 
+// Runs the one hidden (DISABLED_) test named by filter in a new process of this test program
+// and expects it to pass.
+void runHiddenTestInOwnProgram(const QString& filter);
+
 } // namespace E2E

@@ -14,10 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
-#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -205,19 +203,7 @@ TEST(MeasuringRoad, DISABLED_ThreeRows) { runRoad(threeRows); }
 
 void runInOwnProgram(const char* test)
 {
-    QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({QStringLiteral("--gtest_filter=MeasuringRoad.DISABLED_%1").arg(QString::fromLatin1(test)),
-                        QStringLiteral("--gtest_also_run_disabled_tests")});
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start();
-    ASSERT_TRUE(child.waitForStarted());
-    const bool finished = child.waitForFinished(240000);
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    E2E::runHiddenTestInOwnProgram(QStringLiteral("MeasuringRoad.DISABLED_%1").arg(QString::fromLatin1(test)));
 }
 
 TEST(MeasuringEndToEnd, PassingProofOnTwoRows) { runInOwnProgram("Passing"); }

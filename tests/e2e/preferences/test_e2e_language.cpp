@@ -4,16 +4,14 @@
 // Each start runs in a child process (this program with --phase) that reports what a user
 // would see as "qv:key=value" lines.
 #include "e2e/child_run.h"
+#include "support/preferences_file.h"
+#include "support/test_support.h"
 
 #include "app_shell/app_menu.h"
 #include "app_shell/app_startup.h"
 #include "app_shell/windows.h"
 #include "localisation/languages.h"
-#include "main_window/install.h"
-#include "platform/binarystream.h"
 #include "platform/platform.h"
-#include "reports/install.h"
-#include "setup_windows/install.h"
 #include "setup_windows/prefswindow.h"
 
 #include <gtest/gtest.h>
@@ -28,43 +26,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <cstdio>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // ---- child side -------------------------------------------------------------------------
 
-void say(const char* key, const QString& value)
-{
-    std::printf("qv:%s=%s\n", key, value.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-// Acts as an ordinary user while it lives, so that a read-only folder is read-only also
-// for a test run by root.
-class AsOrdinaryUser {
-public:
-    AsOrdinaryUser()
-    {
-        if (geteuid() == 0)
-            switched_ = setegid(65534) == 0 && seteuid(65534) == 0;
-    }
-    ~AsOrdinaryUser()
-    {
-        if (switched_) {
-            [[maybe_unused]] int a = seteuid(0);
-            [[maybe_unused]] int b = setegid(0);
-        }
-    }
-
-private:
-    bool switched_ = false;
-};
+using E2E::readFile;
+using E2E::say;
 
 // Opens the preferences window from the File menu, chooses Italian and presses OK.
-void chooseItalian(bool readOnlyPackage)
+// A read-only package is read-only also for a test run by root: the press is made as an
+// ordinary user.
+void chooseItalian(const QString& readOnlyPackage)
 {
     say("langcode_before", Languages::langcode);
     QAction* item = Menu()->itemNamed(QStringLiteral("FilePreferences"));
@@ -72,12 +46,12 @@ void chooseItalian(bool readOnlyPackage)
         return;
     item->trigger();
     class Prefswindow* w = PrefswindowIfExists();
-    say("prefs_open", w && w->isVisible() ? QStringLiteral("1") : QStringLiteral("0"));
+    say("prefs_open", w && w->isVisible());
     if (!w)
         return;
     w->languagemenu->setCurrentIndex(w->languagemenu->findData(QStringLiteral("it")));
-    if (readOnlyPackage) {
-        AsOrdinaryUser user;
+    if (!readOnlyPackage.isEmpty()) {
+        TestSupport::AsOrdinaryUser user(readOnlyPackage);
         QTest::mouseClick(w->OK, Qt::LeftButton);
     } else {
         QTest::mouseClick(w->OK, Qt::LeftButton);
@@ -85,21 +59,14 @@ void chooseItalian(bool readOnlyPackage)
     say("langcode_after", Languages::langcode);
     // The normal shutdown closes the main window (which writes the preferences) first.
     MainWindowServices* main = Windows::existingMainwindow ? Windows::existingMainwindow() : nullptr;
-    say("main_visible_after", main && main->widget()->isVisible() ? QStringLiteral("1") : QStringLiteral("0"));
+    say("main_visible_after", main && main->widget()->isVisible());
 }
 
 int runChild(const QString& phase, const QString& package, int argc, char** argv)
 {
     QuorvanelApplication app(argc, argv);
-    Platform::packageFolderOverride = package;
+    E2E::setUpChildProgram(package);
     Platform::preferredLanguagesHandler = [] { return QStringList{QStringLiteral("en")}; };
-    installMainWindowSubsystem();
-    installReportsSubsystem();
-    installSetupWindowsSubsystem();
-    Platform::msgBoxHandler = [](const Platform::MessageBoxCall& call) {
-        say("message", call.text);
-        return Platform::MsgOK;
-    };
 
     QTimer driver;
     bool driven = false;
@@ -107,13 +74,13 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
         if (driven || !Startup::opened())
             return;
         driven = true;
-        say("opened", QStringLiteral("1"));
+        say("opened", true);
         say("langcode", Languages::langcode);
         say("cancel_caption", Languages::lang_button_cancel());
         if (phase == QLatin1String("switch")) {
-            chooseItalian(false);   // a confirmed switch quits by itself
+            chooseItalian(QString());   // a confirmed switch quits by itself
         } else if (phase == QLatin1String("readonly")) {
-            chooseItalian(true);
+            chooseItalian(package);
             QTimer::singleShot(100, [] { MenuHandlers::quitApplication(); });
         } else {
             QTimer::singleShot(100, [] { MenuHandlers::quitApplication(); });
@@ -121,7 +88,7 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
     });
     driver.start(10);
     const int code = Startup::run(app);
-    say("exit", QString::number(code));
+    say("exit", code);
     return code;
 }
 
@@ -136,12 +103,6 @@ void copyTree(const QString& from, const QString& to)
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::copy(file, target);
     }
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class Installation {
@@ -162,26 +123,11 @@ public:
         chart = QDir(source + QStringLiteral("/Charts")).entryList(QDir::Files).value(0);
 
         // Stored preferences in English, as a previous run left them.
-        BinaryWriter w;
-        w.writePString(QStringLiteral("1.4"));
-        w.writePString(QStringLiteral("Acme Proofing"));
-        w.writePString(chart);
-        w.writeBoolean(true);
-        for (double t : {5.0, 3.0, 6.0, 3.0})
-            w.writeDouble(t);
-        w.writePString(QStringLiteral("Epson 7880"));
-        w.writeInt8(1);
-        w.writePString(QStringLiteral("Epson 7880"));
-        w.writeBoolean(false);
-        w.writePString(QString());
-        w.writeBoolean(true);
-        w.writeBoolean(true);
-        w.writeDouble(2.5);
-        w.writeDouble(1.5);
-        w.writeInt8(0);
-        w.writePString(QStringLiteral("en"));
-        w.writePString(QStringLiteral("EOF"));
-        writeUserFile(QStringLiteral("Preferenced181"), w.bytes());
+        TestSupport::StoredPreferences prefs;
+        prefs.chart = chart;
+        prefs.printer = QStringLiteral("Epson 7880");
+        prefs.printers = QStringList{prefs.printer};
+        writeUserFile(QStringLiteral("Preferenced181"), prefs.bytes());
         writeUserFile(QStringLiteral("language"), "en\n");
     }
     void writeUserFile(const QString& name, const QByteArray& bytes) const
@@ -254,12 +200,5 @@ TEST(LanguageSwitch, FailedSwitchInAReadOnlyPackageKeepsEnglish)
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i + 3 < argc; ++i) {
-        if (QByteArray(argv[i]) == "--phase" && QByteArray(argv[i + 2]) == "--package")
-            return runChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 3]), argc, argv);
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return E2E::runPhaseOrTests(argc, argv, runChild);
 }

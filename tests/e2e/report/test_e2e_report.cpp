@@ -15,12 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 
 namespace {
@@ -119,18 +117,7 @@ TEST(ReportRoad, DISABLED_MeasuredProofReport)
 
 TEST(ReportEndToEnd, MeasuredProofReportInEnglishAndChinese)
 {
-    QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({QStringLiteral("--gtest_filter=ReportRoad.DISABLED_MeasuredProofReport"),
-                        QStringLiteral("--gtest_also_run_disabled_tests")});
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start();
-    ASSERT_TRUE(child.waitForStarted());
-    const bool finished = child.waitForFinished(240000);
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    E2E::runHiddenTestInOwnProgram(QStringLiteral("ReportRoad.DISABLED_MeasuredProofReport"));
 }
 
 } // namespace

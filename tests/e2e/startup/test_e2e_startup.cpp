@@ -2,17 +2,15 @@
 // with its first-run window, a second start, a start without the instrument library and an
 // error inside an event handler. Each start runs in a child process (this program with
 // --phase) that reports what a user would see as "qv:key=value" lines.
+#include "e2e/child_run.h"
+
 #include "app_shell/app.h"
 #include "app_shell/app_menu.h"
 #include "app_shell/app_startup.h"
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
-#include "main_window/install.h"
 #include "platform/binarystream.h"
-#include "platform/platform.h"
-#include "reports/install.h"
-#include "setup_windows/install.h"
 #include "setup_windows/setdefaultswindow.h"
 
 #include <gtest/gtest.h>
@@ -23,29 +21,21 @@
 #include <QFile>
 #include <QLibrary>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSpontaneKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
 
 // ---- child side -------------------------------------------------------------------------
 
-void say(const char* key, const QString& value)
-{
-    QString v = value;
-    v.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    std::printf("qv:%s=%s\n", key, v.toUtf8().constData());
-    std::fflush(stdout);
-}
-void say(const char* key, bool value) { say(key, QString::number(value ? 1 : 0)); }
-void say(const char* key, int value) { say(key, QString::number(value)); }
+using E2E::ChildRun;
+using E2E::readFile;
+using E2E::say;
 
 QWidget* topLevel(const char* name)
 {
@@ -93,8 +83,7 @@ void reportStart()
 
 QByteArray preferencesBytes()
 {
-    QFile f(App::userFolder() + QStringLiteral("/Preferenced181"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return readFile(App::userFolder() + QStringLiteral("/Preferenced181"));
 }
 
 // The first-run window as the main window's activation opens it.
@@ -186,14 +175,7 @@ void driveLanguageSwitch()
 int runChild(const QString& phase, const QString& package, int argc, char** argv)
 {
     QuorvanelApplication app(argc, argv);
-    Platform::packageFolderOverride = package;
-    installMainWindowSubsystem();
-    installReportsSubsystem();
-    installSetupWindowsSubsystem();
-    Platform::msgBoxHandler = [](const Platform::MessageBoxCall& call) {
-        say("message", call.text);
-        return Platform::MsgOK;
-    };
+    E2E::setUpChildProgram(package);
 
     // Quits through the File menu's Quit once the windows have settled, as a user would.
     auto quitLater = [] { QTimer::singleShot(200, [] { MenuHandlers::quitApplication(); }); };
@@ -247,12 +229,6 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
 
 // ---- parent side ------------------------------------------------------------------------
 
-struct ChildRun {
-    int exitCode = -1;
-    QMap<QString, QString> facts;   // last value of each key
-    QStringList messages;
-};
-
 class Installation {
 public:
     Installation()
@@ -288,35 +264,8 @@ public:
 
     ChildRun start(const QString& phase) const
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // The user's preferred language, which names the active localisation folder.
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--phase"), phase, QStringLiteral("--package"), package});
-        ChildRun run;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return run;
-        }
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        for (const QByteArray& raw : p.readAllStandardOutput().split('\n')) {
-            const QString line = QString::fromUtf8(raw);
-            if (!line.startsWith(QStringLiteral("qv:")))
-                continue;
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            const QString key = line.mid(3, eq - 3);
-            const QString value = line.mid(eq + 1);
-            if (key == QStringLiteral("message"))
-                run.messages << value;
-            else
-                run.facts.insert(key, value);
-        }
-        return run;
+        return E2E::startChild(phase, package, dataHome, {{QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8")}});
     }
 
     QTemporaryDir dir;
@@ -324,12 +273,6 @@ public:
     QString dataHome;
     int chartCount = 0;
 };
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A start after a completed first start: the main window with the stored choices, no
 // first-run window, no message.
@@ -466,12 +409,5 @@ TEST(StartUp, ErrorInsideAnEventHandler)
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i + 3 < argc; ++i) {
-        if (QByteArray(argv[i]) == "--phase" && QByteArray(argv[i + 2]) == "--package")
-            return runChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 3]), argc, argv);
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return E2E::runPhaseOrTests(argc, argv, runChild);
 }

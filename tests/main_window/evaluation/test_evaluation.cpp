@@ -1,6 +1,7 @@
 // The pass/fail evaluation on fixture measurements: values, colours, verdicts, flags and
 // the suggestions window.
 #include "../main_window_fixture.h"
+#include "support/measured_chart.h"
 
 #include <limits>
 
@@ -34,12 +35,7 @@ protected:
         CM::greypatchindex.at(1) = 11;
         CM::greypatchindex.at(2) = 12;
         CM::profilename = QStringLiteral("ISO Coated v2 (ECI)");
-        CM::PrimaryTolerance = 5.0f;
-        CM::PaperTolerance = 3.0f;
-        CM::AverageTolerance = 3.0f;
-        CM::MaximumTolerance = 6.0f;
-        CM::maximumprimaryDHTolerance = 2.5f;
-        CM::averagegreybalanceDHTolerance = 1.5f;
+        TestSupport::setIsoTolerances();
         for (int i = 0; i < 24; ++i) {
             CM::colours->deltaE[i] = 1.0;
             CM::colours->deltaH[i] = 0.5;

@@ -1,4 +1,5 @@
 #include "measuring_fixture.h"
+#include "support/chart_bytes.h"
 #include "support/test_support.h"
 
 #include "colour_engine/calibratethread.h"
@@ -102,31 +103,15 @@ int Test::count(const QString& callPrefix)
 
 void Test::loadChart(int perRow, int rows, const std::vector<Lab>& labs)
 {
-    BinaryWriter w;
-    w.writePString(QStringLiteral("ISOVelicant1.5"));
-    w.writePString(QStringLiteral("Test strip"));
-    w.writeInt8(perRow);
-    w.writeInt8(rows);
-    for (int number : {2, 3, 4, 5, 1})
-        w.writeInt8(std::min(number, perRow * rows));
-    for (float t : {3.0f, 3.0f, 6.0f, 5.0f})
-        w.writeSingle(t);
+    TestSupport::ChartBytes c = TestSupport::ChartBytes::stepped(QStringLiteral("Test strip"), perRow, rows, 0.0);
+    for (int& number : c.special)
+        number = std::min(number, perRow * rows);
     for (int i = 0; i < perRow * rows; ++i) {
-        w.writeInt32(0);
-        for (int k = 0; k < 4; ++k)
-            w.writeDouble(0.0);
         const Lab& v = labs.at(static_cast<size_t>(i));
-        w.writeDouble(v.L);
-        w.writeDouble(v.a);
-        w.writeDouble(v.b);
-        w.writePString(QString());
+        c.patches.at(static_cast<size_t>(i)) = {0.0, 0.0, 0.0, 0.0, v.L, v.a, v.b};
     }
-    w.writeInt8(0);
-    w.writeSingle(2.5f);
-    w.writeSingle(1.5f);
-    w.writePString(QStringLiteral("EOF"));
     const QString file = QStringLiteral("Test strip.vqk");
-    ASSERT_TRUE(w.saveTo(App::chartsFolder() + QLatin1Char('/') + file));
+    ASSERT_TRUE(c.writer().saveTo(App::chartsFolder() + QLatin1Char('/') + file));
     MainWindowFixture::setChartList({{QStringLiteral("Test strip"), file}});
     MainWindowFixture::setProoferList({QStringLiteral("Proofer A")});
     ColourManager::currenttarget = file;

@@ -4,10 +4,10 @@
 #include "app_shell/app_menu.h"
 #include "app_shell/app_preferences.h"
 #include "colour_engine/colourmanager.h"
-#include "platform/binarystream.h"
 #include "platform/platform.h"
 #include "setup_windows/addprinterwindow.h"
 #include "setup_windows/install.h"
+#include "support/chart_bytes.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -17,40 +17,20 @@ namespace PrefsTest {
 QByteArray chartBytes(const QString& displayName, int perRow, int rows, double lightnessShift,
                       std::array<float, 4> tolerances)
 {
-    BinaryWriter w;
-    w.writePString(QStringLiteral("ISOVelicant1.5"));
-    w.writePString(displayName);
-    w.writeInt8(perRow);
-    w.writeInt8(rows);
-    for (int n : {2, 3, 4, 5, 1})
-        w.writeInt8(n);
-    for (float t : tolerances)
-        w.writeSingle(t);
-    for (int i = 0; i < perRow * rows; ++i) {
-        w.writeInt32(0);
-        for (double v : {double(i % 5) * 20.0, double(i % 3) * 40.0, double(i % 4) * 25.0, 0.0})
-            w.writeDouble(v);
-        w.writeDouble(90.0 - i + lightnessShift);
-        w.writeDouble(i % 7 * 5.0 - 15.0);
-        w.writeDouble(i % 6 * 6.0 - 18.0);
-        w.writePString(QString());
-    }
-    w.writeInt8(0);
-    w.writeSingle(2.5f);
-    w.writeSingle(1.5f);
-    w.writePString(QStringLiteral("EOF"));
-    return w.bytes();
+    TestSupport::ChartBytes c = TestSupport::ChartBytes::stepped(displayName, perRow, rows, 90.0 + lightnessShift);
+    std::copy(tolerances.begin(), tolerances.end(), c.tolerances);
+    return c.bytes();
 }
 
-FakeMainWindow::FakeMainWindow() : window(std::make_unique<QWidget>())
+FakeMainWindow::FakeMainWindow()
 {
-    window->resize(790, 404);
-    window->move(100, 60);
+    window.resize(790, 404);
+    window.move(100, 60);
 }
 
 void FakeMainWindow::updatemainwindow()
 {
-    ++mainupdates;
+    ShellTest::FakeMainWindow::updatemainwindow();
     App::loadchart(ColourManager::currenttarget);
 }
 

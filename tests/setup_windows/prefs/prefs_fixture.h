@@ -21,22 +21,11 @@ namespace PrefsTest {
 QByteArray chartBytes(const QString& displayName, int perRow, int rows, double lightnessShift = 0.0,
                       std::array<float, 4> tolerances = {3.0f, 3.0f, 6.0f, 5.0f});
 
-class FakeMainWindow : public MainWindowServices {
+class FakeMainWindow : public ShellTest::FakeMainWindow {
 public:
     FakeMainWindow();
-    QWidget* widget() override { return window.get(); }
-    int clientWidth() const override { return window->width(); }
-    void setwidth() override { ++setwidths; }
-    void updatelists() override { ++lists; }
     // As the main window does: the chart chosen in its pop-up (the current one) is loaded.
     void updatemainwindow() override;
-    void updatetolerances() override { ++evaluations; }
-    void setPrintResultsEnabled(bool) override {}
-    void setMeasureButtonEnabled(bool) override {}
-    void refresh(bool) override { ++refreshes; }
-
-    std::unique_ptr<QWidget> window;
-    int setwidths = 0, lists = 0, mainupdates = 0, evaluations = 0, refreshes = 0;
 };
 
 class Fixture : public ::testing::Test {

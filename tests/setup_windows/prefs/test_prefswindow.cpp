@@ -87,7 +87,7 @@ TEST_F(Fixture, OpeningFillsPlacesAndShowsTheToleranceSetInForce)
     // Placement: centred on the stored top (29 here, raised to 32) and on the main window's
     // left, which is never corrected.
     Windowpositions::mainwindowtop = 40;
-    main.window->move(10, 40);
+    main.window.move(10, 40);
     App::dateformat = 2;
     class Prefswindow* w = open();
     EXPECT_EQ(w->pos(), QPoint(-14, 32));
@@ -423,12 +423,12 @@ TEST_F(Fixture, EscapeClosesThroughTheClosePath)
     class Prefswindow* w = open();
     w->companyname->setText(QStringLiteral("typed"));
     ColourManager::companyname = QStringLiteral("in memory");   // Escape reads nothing back
-    const int listsBefore = main.lists;
+    const int listsBefore = main.updatelistsCalls;
     QTest::keyClick(w->companyname, Qt::Key_Escape);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(PrefswindowIfExists(), nullptr);
-    EXPECT_EQ(main.lists, listsBefore + 1);   // the main window's pop-ups refreshed
+    EXPECT_EQ(main.updatelistsCalls, listsBefore + 1);   // the main window's pop-ups refreshed
     EXPECT_EQ(ColourManager::companyname, QStringLiteral("in memory"));
 
     // Any other key is left to the window: Return presses OK.

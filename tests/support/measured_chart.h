@@ -1,0 +1,77 @@
+// A measured chart set straight into the colour engine's shared state, for tests and
+// benchmarks of what shows or reports a measurement. Header only, so that a benchmark can
+// use it without the test-support library.
+#pragma once
+
+#include "colour_engine/colourmanager.h"
+
+#include <memory>
+
+namespace TestSupport {
+
+// The usual ISO tolerances: primaries 5, paper 3, average 3, maximum 6, hue 2.5 and 1.5.
+inline void setIsoTolerances()
+{
+    namespace CM = ColourManager;
+    CM::PrimaryTolerance = 5.0f;
+    CM::PaperTolerance = 3.0f;
+    CM::AverageTolerance = 3.0f;
+    CM::MaximumTolerance = 6.0f;
+    CM::maximumprimaryDHTolerance = 2.5f;
+    CM::averagegreybalanceDHTolerance = 1.5f;
+}
+
+// A measured ISO chart of n patches: reference and measured values that differ per patch,
+// the special patches in the first row, the ISO tolerances and every criterion passed.
+inline void setMeasuredChart(int n)
+{
+    namespace CM = ColourManager;
+    CM::targetcolours = std::make_unique<colourvalues>();
+    CM::colours = std::make_unique<colourvalues>();
+    colourvalues& t = *CM::targetcolours;
+    colourvalues& m = *CM::colours;
+    for (int i = 0; i < colourvalues::slotCount; ++i) {
+        t.cyan[i] = (i * 10) % 101;
+        t.magenta[i] = (i * 25) % 101;
+        t.yellow[i] = (i * 40) % 101;
+        t.black[i] = i % 2 ? 0 : 20;
+        t.L[i] = 90.0 - i;
+        t.a[i] = -60.0 + i * 1.5;
+        t.b[i] = 50.0 - i * 1.25;
+        m.L[i] = t.L[i] + 0.5;
+        m.a[i] = t.a[i] - 0.25;
+        m.b[i] = t.b[i] + 1.0;
+        m.deltaE[i] = 0.01 * i + 1.0;
+        m.deltaH[i] = 0.02 * i;
+        t.Red[i] = m.Red[i] = (i * 37) % 256;
+        t.Green[i] = m.Green[i] = (i * 91) % 256;
+        t.Blue[i] = m.Blue[i] = (i * 53) % 256;
+        m.active[i] = true;
+    }
+    CM::numpatchesintarget = n;
+    CM::paperindex = 0;
+    CM::cyanindex = 1;
+    CM::magentaindex = 2;
+    CM::yellowindex = 3;
+    CM::blackindex = 4;
+    CM::redindex = 5;
+    CM::greenindex = 6;
+    CM::blueindex = 7;
+    CM::useiso126477 = true;
+    CM::chartisocompatible = true;
+    CM::demethod = QStringLiteral("deab");
+    CM::jobname = QStringLiteral("Job 1");
+    CM::companyname = QStringLiteral("Print Shop");
+    CM::currentprinter = QStringLiteral("Proofer A");
+    CM::timeread = QStringLiteral("Friday 3 May 2024 : 10:15");
+    CM::targetname = QStringLiteral("Quorvanel ISO - Test");
+    setIsoTolerances();
+    CM::AverageDE = 1.25f;
+    CM::MaximumDE = 1.72f;
+    CM::averagegreybalanceDH = 0.75f;
+    CM::passed = CM::paperpassed = CM::averagepassed = CM::maximumpassed = CM::greybalancedhpassed = true;
+    CM::cyandepassed = CM::magentadepassed = CM::yellowdepassed = CM::blackdepassed = true;
+    CM::cyandhpassed = CM::magentadhpassed = CM::yellowdhpassed = CM::blackdhpassed = true;
+}
+
+} // namespace TestSupport
