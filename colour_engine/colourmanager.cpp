@@ -1,6 +1,6 @@
 #include "colour_engine/colourmanager.h"
 
-#include "colour_engine/maths.h"
+#include "colour_engine/rowreading.h"
 #include "colour_engine/rounding.h"
 #include "platform/lcms_kit.h"
 
@@ -89,25 +89,20 @@ float calculatedeltaE(int32_t i)
 {
     const colourvalues& m = table(false);
     const colourvalues& r = table(true);
-    const double L1 = m.L.at(i), L2 = r.L.at(i), a1 = m.a.at(i), a2 = r.a.at(i), b1 = m.b.at(i), b2 = r.b.at(i);
-    double v;
-    if (demethod.compare(QStringLiteral("de2000"), Qt::CaseInsensitive) == 0)
-        v = Maths::calcde2000(L1, L2, a1, a2, b1, b2);
-    else
-        v = Maths::calcdeab(L1, L2, a1, a2, b1, b2);
-    return static_cast<float>(v);
+    return RowReading::deltaE({m.L.at(i), m.a.at(i), m.b.at(i)}, {r.L.at(i), r.a.at(i), r.b.at(i)},
+                              RowReading::methodNamed(demethod));
 }
 
 double calculatedeltaH(int32_t i)
 {
     const colourvalues& m = table(false);
     const colourvalues& r = table(true);
-    return Maths::calcdH(m.L.at(i), r.L.at(i), m.a.at(i), r.a.at(i), m.b.at(i), r.b.at(i));
+    return RowReading::deltaH({m.L.at(i), m.a.at(i), m.b.at(i)}, {r.L.at(i), r.a.at(i), r.b.at(i)});
 }
 
 QString demethodtext()
 {
-    if (demethod.compare(QStringLiteral("de2000"), Qt::CaseInsensitive) == 0)
+    if (RowReading::methodNamed(demethod) == RowReading::Method::deltaE2000)
         return QStringLiteral("\u2206E 2000");
     return QStringLiteral("\u2206E76(ab)");
 }
