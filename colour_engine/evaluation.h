@@ -32,8 +32,6 @@ struct Tolerances {
     float greyBalanceDH = 0.0f;
 };
 
-enum Primary { cyan, magenta, yellow, black };
-
 struct Input {
     // The measured table's differences; the first `patches` slots are the chart's patches.
     colourvalues::Column<double> deltaE{};
@@ -59,6 +57,7 @@ struct Result {
     float greyBalanceDH = 0.0f;
     bool hasGreyBalance = false;
     double paper = 0.0;
+    // The primaries in the order cyan, magenta, yellow, black.
     std::array<double, 4> primaryDE{};
     std::array<double, 4> primaryDH{};
 

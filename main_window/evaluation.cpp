@@ -108,33 +108,41 @@ void mainwindow::updatetolerances()
     CM::averagepassed = r.averagePassed;
     CM::maximumpassed = r.maximumPassed;
     CM::primarypassed = r.primaryPassed;
-    CM::cyandepassed = r.primaryDEPassed[ProofEvaluation::cyan];
-    CM::magentadepassed = r.primaryDEPassed[ProofEvaluation::magenta];
-    CM::yellowdepassed = r.primaryDEPassed[ProofEvaluation::yellow];
-    CM::blackdepassed = r.primaryDEPassed[ProofEvaluation::black];
     CM::greybalancedhpassed = r.greyBalancePassed;
     CM::primarydhpassed = r.primaryDHPassed;
-    CM::cyandhpassed = r.primaryDHPassedEach[ProofEvaluation::cyan];
-    CM::magentadhpassed = r.primaryDHPassedEach[ProofEvaluation::magenta];
-    CM::yellowdhpassed = r.primaryDHPassedEach[ProofEvaluation::yellow];
-    CM::blackdhpassed = r.primaryDHPassedEach[ProofEvaluation::black];
     CM::passed = r.passed;
+
+    // Cyan, magenta, yellow, black: each one's flags and labels.
+    struct Primary {
+        bool& dePassed;
+        bool& dhPassed;
+        QLabel* deltaE;
+        QLabel* deltaH;
+    };
+    const std::array<Primary, 4> primaries{{
+        {CM::cyandepassed, CM::cyandhpassed, CyanDE, CyanDH},
+        {CM::magentadepassed, CM::magentadhpassed, MagentaDE, MagentaDH},
+        {CM::yellowdepassed, CM::yellowdhpassed, YellowDE, YellowDH},
+        {CM::blackdepassed, CM::blackdhpassed, BlackDE, BlackDH},
+    }};
+    for (size_t p = 0; p < primaries.size(); ++p) {
+        primaries[p].dePassed = r.primaryDEPassed.at(p);
+        primaries[p].dhPassed = r.primaryDHPassedEach.at(p);
+    }
 
     showValue(paperDE, r.paper, !r.paperPassed, valueMask);
     showValue(AverageDE, r.average, !r.averagePassed, valueMask);
     showValue(MaximumDE, r.maximum, !r.maximumPassed, valueMask);
-    const std::array<QLabel*, 4> primaryDE{CyanDE, MagentaDE, YellowDE, BlackDE};
-    const std::array<QLabel*, 4> primaryDH{CyanDH, MagentaDH, YellowDH, BlackDH};
-    for (size_t p = 0; p < 4; ++p)
-        showValue(primaryDE[p], r.primaryDE[p], !r.primaryDEPassed[p], valueMask);
+    for (size_t p = 0; p < primaries.size(); ++p)
+        showValue(primaries[p].deltaE, r.primaryDE.at(p), !r.primaryDEPassed.at(p), valueMask);
 
     if (hueChecks) {
         if (r.hasGreyBalance)
             showValue(greybalanceDH, r.greyBalanceDH, !r.greyBalancePassed, toleranceMask);
         else
             greybalanceDH->clear();
-        for (size_t p = 0; p < 4; ++p)
-            showValue(primaryDH[p], r.primaryDH[p], !r.primaryDHPassedEach[p], valueMask);
+        for (size_t p = 0; p < primaries.size(); ++p)
+            showValue(primaries[p].deltaH, r.primaryDH.at(p), !r.primaryDHPassedEach.at(p), valueMask);
         if (r.hasGreyBalance)
             showVerdict(greybalancedhlabelpass, r.greyBalancePassed);
         else
