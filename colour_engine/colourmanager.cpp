@@ -1,7 +1,6 @@
 #include "colour_engine/colourmanager.h"
 
-#include "colour_engine/maths.h"
-#include "colour_engine/rounding.h"
+#include "colour_engine/rowreading.h"
 #include "platform/lcms_kit.h"
 
 #include <cmath>
@@ -25,6 +24,11 @@ colourvalues& table(bool target)
     if (!t)
         throw std::logic_error("patch table not created");
     return *t;
+}
+
+RowReading::Lab labOf(const colourvalues& t, int32_t i)
+{
+    return {t.L.at(i), t.a.at(i), t.b.at(i)};
 }
 
 } // namespace
@@ -89,25 +93,19 @@ float calculatedeltaE(int32_t i)
 {
     const colourvalues& m = table(false);
     const colourvalues& r = table(true);
-    const double L1 = m.L.at(i), L2 = r.L.at(i), a1 = m.a.at(i), a2 = r.a.at(i), b1 = m.b.at(i), b2 = r.b.at(i);
-    double v;
-    if (demethod.compare(QStringLiteral("de2000"), Qt::CaseInsensitive) == 0)
-        v = Maths::calcde2000(L1, L2, a1, a2, b1, b2);
-    else
-        v = Maths::calcdeab(L1, L2, a1, a2, b1, b2);
-    return static_cast<float>(v);
+    return RowReading::deltaE(labOf(m, i), labOf(r, i), RowReading::methodNamed(demethod));
 }
 
 double calculatedeltaH(int32_t i)
 {
     const colourvalues& m = table(false);
     const colourvalues& r = table(true);
-    return Maths::calcdH(m.L.at(i), r.L.at(i), m.a.at(i), r.a.at(i), m.b.at(i), r.b.at(i));
+    return RowReading::deltaH(labOf(m, i), labOf(r, i));
 }
 
 QString demethodtext()
 {
-    if (demethod.compare(QStringLiteral("de2000"), Qt::CaseInsensitive) == 0)
+    if (RowReading::methodNamed(demethod) == RowReading::Method::deltaE2000)
         return QStringLiteral("\u2206E 2000");
     return QStringLiteral("\u2206E76(ab)");
 }
@@ -122,8 +120,10 @@ bool recalculatede()
     std::vector<double> de(static_cast<size_t>(n)), dh(static_cast<size_t>(n));
     double maximum = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-        de[i] = roundTwoDecimals(calculatedeltaE(i));
-        dh[i] = roundTwoDecimals(static_cast<float>(calculatedeltaH(i)));
+        const RowReading::Patch p =
+            RowReading::patch(labOf(table(false), i), labOf(table(true), i), RowReading::methodNamed(demethod));
+        de[i] = p.deltaE;
+        dh[i] = p.deltaH;
         if (de[i] > maximum)
             maximum = de[i];
         yieldOnce();

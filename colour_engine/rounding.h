@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cmath>
-
 // Two-decimal rounding of stored measurements: the Single widened to Double, times 100,
 // rounded half away from zero, divided by 100, returned as Single.
-inline float roundTwoDecimals(float value)
-{
-    return static_cast<float>(std::round(static_cast<double>(value) * 100.0) / 100.0);
-}
+//
+// Defined out of line on purpose: GCC 12 at -O2, when it inlines this into an initialiser of
+// several Double fields, vectorises the divisions and drops the narrowing to Single, storing
+// 12.35 instead of the Single 12.350000381. A call the optimiser cannot see into keeps it.
+float roundTwoDecimals(float value);

@@ -6,39 +6,19 @@
 #include "app_shell/app.h"
 #include "app_shell/numberformat.h"
 #include "colour_engine/colourmanager.h"
+#include "colour_engine/evaluation.h"
+#include "colour_engine/rowreading.h"
 #include "localisation/languages.h"
 #include "main_window/suggestions.h"
 
 #include <QLabel>
 
 #include <array>
-#include <cmath>
 
 namespace {
 
 const QString toleranceMask = QStringLiteral("#.00");
 const QString valueMask = QStringLiteral("-#.00");
-
-// A tolerance fails a value that lies above it. A value that is not a number is not within
-// any tolerance, so it fails as well.
-bool fails(float tolerance, double value)
-{
-    return !(value <= static_cast<double>(tolerance));
-}
-
-// The means are summed in single precision, which can leave a mean a hair above a tolerance
-// it equals (3.0000002 for 46 values whose mean is 3.00). A mean is judged at four decimals,
-// two more than are shown, against the tolerance at four decimals: 3.0000002 passes 3.00,
-// 3.0043 (shown "3.00") still fails it.
-double atFourDecimals(double v)
-{
-    return std::round(v * 10000.0) / 10000.0;
-}
-
-bool meanFails(float tolerance, double mean)
-{
-    return !(atFourDecimals(mean) <= atFourDecimals(static_cast<double>(tolerance)));
-}
 
 // Shows a measured value in red when it failed, else in black.
 void showValue(QLabel* label, double value, bool failed, const QString& mask)
@@ -75,7 +55,7 @@ void mainwindow::updatetolerances()
     UiKit::setText(AverageTolerance, NumberFormat::format(CM::AverageTolerance, toleranceMask));
     UiKit::setText(MaximumTolerance, NumberFormat::format(CM::MaximumTolerance, toleranceMask));
 
-    const bool hueChecks = CM::useiso126477 && CM::chartisocompatible;
+    const bool hueChecks = ProofEvaluation::hueCriteriaApply(CM::useiso126477, CM::chartisocompatible);
     if (hueChecks) {
         UiKit::setText(greybalanceDHTol, NumberFormat::format(CM::averagegreybalanceDHTolerance, toleranceMask));
         for (QLabel* l : {CyanDHTol, MagentaDHTol, YellowDHTol, BlackDHTol})
@@ -85,7 +65,7 @@ void mainwindow::updatetolerances()
             l->clear();
     }
 
-    UiKit::setText(demethodlabel, CM::demethod.compare(QStringLiteral("de2000"), Qt::CaseInsensitive) == 0
+    UiKit::setText(demethodlabel, RowReading::methodNamed(CM::demethod) == RowReading::Method::deltaE2000
                                       ? QStringLiteral("\u2206E 2000")
                                       : QStringLiteral("\u2206E 76(ab)"));
 
@@ -108,128 +88,105 @@ void mainwindow::updatetolerances()
     }
     const colourvalues& measured = *CM::colours;
 
-    CM::cyandepassed = CM::magentadepassed = CM::yellowdepassed = CM::blackdepassed = true;
-    CM::cyandhpassed = CM::magentadhpassed = CM::yellowdhpassed = CM::blackdhpassed = true;
+    ProofEvaluation::Input in;
+    in.deltaE = measured.deltaE;
+    in.deltaH = measured.deltaH;
+    in.patches = patches;
+    in.paperIndex = CM::paperindex;
+    in.primaryIndex = {CM::cyanindex, CM::magentaindex, CM::yellowindex, CM::blackindex};
+    for (int32_t k = 0; k < CM::numgreybalancepatches; ++k)
+        in.greyPatchIndex.push_back(CM::greypatchindex.at(static_cast<size_t>(k)));
+    in.tolerances = {CM::PrimaryTolerance,          CM::PaperTolerance,
+                     CM::AverageTolerance,          CM::MaximumTolerance,
+                     CM::maximumprimaryDHTolerance, CM::averagegreybalanceDHTolerance};
+    in.hueCriteria = hueChecks;
+    in.previousGreyBalanceDH = CM::averagegreybalanceDH;
+    const ProofEvaluation::Result r = ProofEvaluation::evaluate(in).value();
 
-    // Maximum and average over every patch of the chart, summed in single precision.
-    float maximum = 0.0f;
-    float sum = 0.0f;
-    for (int32_t i = 0; i < patches; ++i) {
-        const double d = measured.deltaE.at(i);
-        if (maximum < d)
-            maximum = static_cast<float>(d);
-        sum = static_cast<float>(static_cast<double>(sum) + d);
-        App::yield();
-    }
-    const float average = static_cast<float>(static_cast<double>(sum) / static_cast<double>(patches));
+    CM::averagegreybalanceDH = r.greyBalanceDH;
+    CM::paperpassed = r.paperPassed;
+    CM::averagepassed = r.averagePassed;
+    CM::maximumpassed = r.maximumPassed;
+    CM::primarypassed = r.primaryPassed;
+    CM::greybalancedhpassed = r.greyBalancePassed;
+    CM::primarydhpassed = r.primaryDHPassed;
+    CM::passed = r.passed;
 
-    const int32_t greyPatches = CM::numgreybalancepatches;
-    if (greyPatches > 0) {
-        float greySum = 0.0f;
-        for (int32_t k = 0; k < greyPatches; ++k) {
-            greySum = static_cast<float>(static_cast<double>(greySum)
-                                         + measured.deltaH.at(CM::greypatchindex.at(k)));
-            App::yield();
-        }
-        CM::averagegreybalanceDH = static_cast<float>(static_cast<double>(greySum) / static_cast<double>(greyPatches));
-    }
-
-    const double paper = measured.deltaE.at(CM::paperindex);
-    CM::paperpassed = !fails(CM::PaperTolerance, paper);
-    showValue(paperDE, paper, !CM::paperpassed, valueMask);
-
-    CM::averagepassed = !meanFails(CM::AverageTolerance, average);
-    showValue(AverageDE, average, !CM::averagepassed, valueMask);
-
-    CM::maximumpassed = !fails(CM::MaximumTolerance, maximum);
-    showValue(MaximumDE, maximum, !CM::maximumpassed, valueMask);
-
+    // Cyan, magenta, yellow, black: each one's flags and labels.
     struct Primary {
-        int32_t index;
-        QLabel* deltaE;
         bool& dePassed;
-        QLabel* deltaH;
         bool& dhPassed;
+        QLabel* deltaE;
+        QLabel* deltaH;
     };
     const std::array<Primary, 4> primaries{{
-        {CM::cyanindex, CyanDE, CM::cyandepassed, CyanDH, CM::cyandhpassed},
-        {CM::magentaindex, MagentaDE, CM::magentadepassed, MagentaDH, CM::magentadhpassed},
-        {CM::yellowindex, YellowDE, CM::yellowdepassed, YellowDH, CM::yellowdhpassed},
-        {CM::blackindex, BlackDE, CM::blackdepassed, BlackDH, CM::blackdhpassed},
+        {CM::cyandepassed, CM::cyandhpassed, CyanDE, CyanDH},
+        {CM::magentadepassed, CM::magentadhpassed, MagentaDE, MagentaDH},
+        {CM::yellowdepassed, CM::yellowdhpassed, YellowDE, YellowDH},
+        {CM::blackdepassed, CM::blackdhpassed, BlackDE, BlackDH},
     }};
-
-    CM::primarypassed = true;
-    for (const Primary& p : primaries) {
-        const double v = measured.deltaE.at(p.index);
-        const bool failed = fails(CM::PrimaryTolerance, v);
-        if (failed) {
-            CM::primarypassed = false;
-            p.dePassed = false;
-        }
-        showValue(p.deltaE, v, failed, valueMask);
+    for (size_t p = 0; p < primaries.size(); ++p) {
+        primaries[p].dePassed = r.primaryDEPassed.at(p);
+        primaries[p].dhPassed = r.primaryDHPassedEach.at(p);
     }
 
+    showValue(paperDE, r.paper, !r.paperPassed, valueMask);
+    showValue(AverageDE, r.average, !r.averagePassed, valueMask);
+    showValue(MaximumDE, r.maximum, !r.maximumPassed, valueMask);
+    for (size_t p = 0; p < primaries.size(); ++p)
+        showValue(primaries[p].deltaE, r.primaryDE.at(p), !r.primaryDEPassed.at(p), valueMask);
+
     if (hueChecks) {
-        if (greyPatches > 0) {
-            CM::greybalancedhpassed = !meanFails(CM::averagegreybalanceDHTolerance, CM::averagegreybalanceDH);
-            showValue(greybalanceDH, CM::averagegreybalanceDH, !CM::greybalancedhpassed, toleranceMask);
-        } else {
-            // A chart without grey-balance patches has no grey balance to judge; the mean
-            // of an earlier chart is not carried over.
-            CM::greybalancedhpassed = true;
-            CM::averagegreybalanceDH = 0.0f;
+        if (r.hasGreyBalance)
+            showValue(greybalanceDH, r.greyBalanceDH, !r.greyBalancePassed, toleranceMask);
+        else
             greybalanceDH->clear();
-        }
-        CM::primarydhpassed = true;
-        for (const Primary& p : primaries) {
-            const double v = measured.deltaH.at(p.index);
-            const bool failed = fails(CM::maximumprimaryDHTolerance, v);
-            if (failed) {
-                CM::primarydhpassed = false;
-                p.dhPassed = false;
-            }
-            showValue(p.deltaH, v, failed, valueMask);
-        }
-        if (greyPatches > 0)
-            showVerdict(greybalancedhlabelpass, CM::greybalancedhpassed);
+        for (size_t p = 0; p < primaries.size(); ++p)
+            showValue(primaries[p].deltaH, r.primaryDH.at(p), !r.primaryDHPassedEach.at(p), valueMask);
+        if (r.hasGreyBalance)
+            showVerdict(greybalancedhlabelpass, r.greyBalancePassed);
         else
             greybalancedhlabelpass->clear();
-        showVerdict(primarydhlabelpass, CM::primarydhpassed);
+        showVerdict(primarydhlabelpass, r.primaryDHPassed);
     } else {
         // The hue criteria do not apply: no value or verdict of an earlier run stays shown.
-        CM::greybalancedhpassed = true;
-        CM::primarydhpassed = true;
         for (QLabel* l : {greybalanceDH, CyanDH, MagentaDH, YellowDH, BlackDH, greybalancedhlabelpass, primarydhlabelpass})
             l->clear();
     }
 
-    showVerdict(primarypasslabel, CM::primarypassed);
-    showVerdict(avepasslabel, CM::averagepassed);
-    showVerdict(maxpasslabel, CM::maximumpassed);
-    showVerdict(paperpasslabel, CM::paperpassed);
+    showVerdict(primarypasslabel, r.primaryPassed);
+    showVerdict(avepasslabel, r.averagePassed);
+    showVerdict(maxpasslabel, r.maximumPassed);
+    showVerdict(paperpasslabel, r.paperPassed);
 
-    CM::passed = CM::primarypassed && CM::averagepassed && CM::maximumpassed && CM::paperpassed
-                 && CM::greybalancedhpassed && CM::primarydhpassed;
     UiKit::setTextColour(PassFail, CM::passed ? UiKit::green : UiKit::red);
     UiKit::setText(PassFail, Languages::getlang(CM::passed ? Languages::lang_label_pass() : Languages::lang_label_fail()));
 
-    CM::AverageDE = App::round2(average);
-    CM::MaximumDE = App::round2(maximum);
+    CM::AverageDE = r.averageDE;
+    CM::MaximumDE = r.maximumDE;
 
     if (!CM::passed && CM::showsuggestions && !App::suggestionsclosed) {
         class suggestions* s = ::suggestions();
         s->show();
         const QString eol = QStringLiteral("\n");
         QString text;
-        if (!CM::paperpassed)
-            text += Languages::getlang(Languages::lang_sug_encode_1()) + eol
-                    + Languages::getlang(Languages::lang_sug_encode_2()) + eol;
-        if (!CM::averagepassed)
-            text += Languages::getlang(Languages::lang_sug_encode_3()) + eol;
-        if (!CM::maximumpassed)
-            text += Languages::getlang(Languages::lang_sug_encode_4()) + eol;
-        if (!CM::primarypassed)
-            text += Languages::getlang(Languages::lang_sug_encode_5()) + eol;
+        for (ProofEvaluation::Suggestion suggestion : r.suggestions) {
+            switch (suggestion) {
+            case ProofEvaluation::Suggestion::paper:
+                text += Languages::getlang(Languages::lang_sug_encode_1()) + eol
+                        + Languages::getlang(Languages::lang_sug_encode_2()) + eol;
+                break;
+            case ProofEvaluation::Suggestion::average:
+                text += Languages::getlang(Languages::lang_sug_encode_3()) + eol;
+                break;
+            case ProofEvaluation::Suggestion::maximum:
+                text += Languages::getlang(Languages::lang_sug_encode_4()) + eol;
+                break;
+            case ProofEvaluation::Suggestion::primary:
+                text += Languages::getlang(Languages::lang_sug_encode_5()) + eol;
+                break;
+            }
+        }
         text += Languages::getlang(Languages::lang_sug_encode_6()) + QStringLiteral(" ") + CM::profilename + eol;
         text += Languages::getlang(Languages::lang_sug_encode_7()) + eol;
         UiKit::setText(s->suggestiontext, text);

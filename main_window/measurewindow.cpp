@@ -6,6 +6,7 @@
 #include "colour_engine/calibratethread.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
+#include "colour_engine/rowreading.h"
 #include "localisation/languages.h"
 #include "main_window/mainwindow.h"
 #include "platform/platform.h"
@@ -225,7 +226,6 @@ void measurewindow::Measure()
 
     App::windowtoopen.clear();
     CM::timeread = DialogKit::timeOfReading(App::dateformat);
-    double largest = 0.0;
     if (mw)
         mw->printresults->setEnabled(false);
 
@@ -243,57 +243,44 @@ void measurewindow::Measure()
             good = false;
     }
     if (code == 0 && n == perRow) {
+        RowReading::RowInput in;
         std::array<float, 3> values{};
-        int32_t slot = base;
         for (int32_t j = 0; j < n; ++j) {
             code = I1CModul::I1GetTriStimulus(values, j);
-            if (code == 0) {
-                c.L.at(slot) = App::round2(values[0]);
-                c.a.at(slot) = App::round2(values[1]);
-                c.b.at(slot) = App::round2(values[2]);
-                CM::convertlabtorgb(slot, false);
-                c.deltaE.at(slot) = App::round2(CM::calculatedeltaE(slot));
-                c.deltaH.at(slot) = App::round2(static_cast<float>(CM::calculatedeltaH(slot)));
-                if (c.deltaE.at(slot) > largest)
-                    largest = c.deltaE.at(slot);
-                ++slot;
-            } else {
+            if (code == 0)
+                in.readings.push_back(RowReading::stored(values[0], values[1], values[2]));
+            else
                 good = false;
-            }
             App::yield();
             if (!self)
                 return;
         }
 
-        // A strip scanned backwards: read in reverse order it may fit.
-        if (largest > 60.0) {
-            largest = 0.0;
-            for (int32_t k = 0; k <= (n - 1) / 2.0; ++k) {
-                const int32_t i = base + k;
-                const int32_t m = base + n - 1 - k;
-                std::swap(c.L.at(i), c.L.at(m));
-                std::swap(c.a.at(i), c.a.at(m));
-                std::swap(c.b.at(i), c.b.at(m));
-                c.deltaE.at(i) = App::round2(CM::calculatedeltaE(i));
-                c.deltaE.at(m) = App::round2(CM::calculatedeltaE(m));
-                c.deltaH.at(i) = App::round2(static_cast<float>(CM::calculatedeltaH(i)));
-                c.deltaH.at(m) = App::round2(static_cast<float>(CM::calculatedeltaH(m)));
-                CM::convertlabtorgb(i, false);
-                CM::convertlabtorgb(m, false);
-                App::yield();
-                if (!self)
-                    return;
-            }
-            for (int32_t j = 0; j < n; ++j) {
-                if (c.deltaE.at(base + j) > largest)
-                    largest = c.deltaE.at(base + j);
-                App::yield();
-                if (!self)
-                    return;
-            }
-            if (largest > 50.0)
-                good = false;
+        // Rounding, differences and the backwards-strip rule; the readings fill the row's
+        // slots from the first.
+        const colourvalues& reference = *CM::targetcolours;
+        in.method = RowReading::methodNamed(CM::demethod);
+        for (int32_t j = 0; j < n; ++j) {
+            const int32_t i = base + j;
+            in.reference.push_back({reference.L.at(i), reference.a.at(i), reference.b.at(i)});
+            in.before.push_back({{c.L.at(i), c.a.at(i), c.b.at(i)}, c.deltaE.at(i), c.deltaH.at(i)});
         }
+        const RowReading::RowResult result = RowReading::readRow(in);
+        for (int32_t j = 0; j < n; ++j) {
+            // Slots the scan did not reach keep what they held unless the row was reversed.
+            if (!result.reversed && static_cast<size_t>(j) >= in.readings.size())
+                continue;
+            const RowReading::Patch& p = result.patches.at(static_cast<size_t>(j));
+            const int32_t i = base + j;
+            c.L.at(i) = p.lab.L;
+            c.a.at(i) = p.lab.a;
+            c.b.at(i) = p.lab.b;
+            c.deltaE.at(i) = p.deltaE;
+            c.deltaH.at(i) = p.deltaH;
+            CM::convertlabtorgb(i, false);
+        }
+        if (!result.accepted)
+            good = false;
     }
 
     if (!good) {
