@@ -123,6 +123,7 @@ measurewindow::~measurewindow()
 
 void measurewindow::measurecanvas_Open()
 {
+    App::ensureImagesLoaded();
     const QImage picture = Images::eyeonemeasure;
     if (picture.isNull())
         return;
