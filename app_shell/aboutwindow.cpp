@@ -131,6 +131,7 @@ void aboutwindow::Event_Open()
 
 void aboutwindow::aboutcanvas_Open()
 {
+    App::ensureImagesLoaded();
     if (!Images::about.isNull())
         static_cast<AboutCanvas*>(aboutcanvas)->backdrop = Images::about;
 }

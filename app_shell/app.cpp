@@ -140,6 +140,12 @@ void App::loadimages()
     load(Images::eyeonemeasure, QStringLiteral("eyeonemeasure.bmp"));
 }
 
+void App::ensureImagesLoaded()
+{
+    if (Images::about.isNull() && Images::eyeonecalibrated.isNull() && Images::eyeonemeasure.isNull())
+        loadimages();
+}
+
 void App::resetmeasurements()
 {
     if (ColourManager::colours) {

@@ -57,6 +57,10 @@ public:
     static float round2(float value);
     // Loads the window pictures of the package.
     static void loadimages();
+    // Loads them unless one is loaded already. Reading a picture loads the system's
+    // image-format plugins, so start-up leaves it until the main window is up; the windows
+    // that show a picture call this first.
+    static void ensureImagesLoaded();
     // Clears the current measurement.
     static void resetmeasurements();
 

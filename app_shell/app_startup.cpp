@@ -3,6 +3,7 @@
 #include "app_shell/app.h"
 #include "app_shell/app_menu.h"
 #include "app_shell/app_preferences.h"
+#include "app_shell/deferredicons.h"
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
@@ -34,15 +35,21 @@ void showDefaultView()
     // From now on closing the last window ends the program; during start-up a message box
     // closing before the main window is up must not.
     QApplication::setQuitOnLastWindowClosed(true);
-    // The print system takes a while to load: the page-setup object is made a moment after
-    // the main window has come up (and at once by whatever needs it earlier).
-    QTimer::singleShot(pageSetupDelayMs, qApp, &Preferences::ensurePageSetupObject);
+    // The print system and the image-format plugins take a while to load: the page-setup
+    // object is made and the window pictures are read a moment after the main window has
+    // come up (and at once by whatever needs them earlier).
+    QTimer::singleShot(pageSetupDelayMs, qApp, [] {
+        Preferences::ensurePageSetupObject();
+        App::ensureImagesLoaded();
+    });
 }
 
 } // namespace
 
 QuorvanelApplication::QuorvanelApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // Before any widget is made, so that every widget has it from the start.
+    setStyle(new DeferredIconStyle);
 }
 
 bool QuorvanelApplication::notify(QObject* receiver, QEvent* event)
@@ -141,8 +148,6 @@ bool App::Initialise()
         Startup::quit(0);
         return false;
     }
-
-    loadimages();
 
     // Temporaries of saves that a crash or kill interrupted are never read; they go now.
     Preferences::removeSaveLeftovers();

@@ -196,6 +196,7 @@ void calibratewindow::Event_Open()
 
 void calibratewindow::calibratecanvas_Open()
 {
+    App::ensureImagesLoaded();
     const QImage picture = Images::eyeonecalibrated;
     if (picture.isNull())
         return;

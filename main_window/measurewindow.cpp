@@ -124,6 +124,7 @@ measurewindow::~measurewindow()
 
 void measurewindow::measurecanvas_Open()
 {
+    App::ensureImagesLoaded();
     const QImage picture = Images::eyeonemeasure;
     if (picture.isNull())
         return;

@@ -2,6 +2,14 @@
 // process start to its "ready" line (main window shown). The program starts as on any day
 // after the first: its preferences complete, so no first-run window is asked for.
 //   bench_startup [runs]
+//
+// Figures (offscreen, 8-core machine shared with other builds, load 10-30; medians of 20):
+//   ratio before deferring the image-format plugins: 2.67, 2.18, 2.59 (min 23.6-26.4 ms,
+//   bare 9.5-10.3 ms); after: 1.86, 2.04, 2.06, 2.18, 2.22 (min 19.8-22.1 ms, bare 9.6-10.0).
+//   Instructions to "ready" (callgrind --dump-before=fflush): bare 17.1 M; program 90.3 M
+//   before, 76.4 M after. Of the 76.4 M, 21 M are loading and linking the libraries and
+//   ~49 M the main window's first font metric, which builds the font database (FcInit alone
+//   28 M) and five font engines: work any window with text needs before it can be laid out.
 #include "support/preferences_file.h"
 
 #include <QCoreApplication>

@@ -6,6 +6,7 @@
 #include "app_shell/app.h"
 #include "app_shell/app_preferences.h"
 #include "app_shell/app_startup.h"
+#include "app_shell/deferredicons.h"
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
@@ -16,9 +17,11 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <stdexcept>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -183,6 +186,48 @@ TEST(Initialise, AMissingMainWindowIsAnInitialisingError)
     EXPECT_EQ(sim.messages, QStringList{QStringLiteral("Error Initialising")});
     EXPECT_FALSE(Startup::quitRequested());
     Windows::mainwindow = nullptr;
+}
+
+// The program's style hands out the tool-bar extension icons unread; once drawn they are the
+// platform style's own, for either layout direction, and every other icon is the platform's.
+TEST(DeferredIconStyle, IconsDrawAsThePlatformStyleDraws)
+{
+    auto* style = dynamic_cast<DeferredIconStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    const QStyle* platform = style->baseStyle();
+    QWidget ltr;
+    QWidget rtl;
+    rtl.setLayoutDirection(Qt::RightToLeft);
+    const struct {
+        QStyle::StandardPixmap icon;
+        QWidget* widget;
+    } cases[] = {
+        {QStyle::SP_ToolBarHorizontalExtensionButton, &ltr}, {QStyle::SP_ToolBarHorizontalExtensionButton, &rtl},
+        {QStyle::SP_ToolBarVerticalExtensionButton, &ltr},   {QStyle::SP_ToolBarVerticalExtensionButton, &rtl},
+        {QStyle::SP_MessageBoxWarning, &ltr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.icon));
+        const QIcon expected = platform->standardIcon(c.icon, nullptr, c.widget);
+        const QIcon icon = style->standardIcon(c.icon, nullptr, c.widget);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_FALSE(icon.isNull());
+        const QIcon copy = icon;   // a copy draws the same once either has been drawn
+        for (int size : {8, 16, 32}) {
+            const QImage want = expected.pixmap(size).toImage();
+            EXPECT_EQ(icon.pixmap(size).toImage(), want) << size;
+            EXPECT_EQ(copy.pixmap(size).toImage(), want) << size;
+            EXPECT_EQ(icon.actualSize(QSize(size, size)), expected.actualSize(QSize(size, size))) << size;
+        }
+        EXPECT_EQ(icon.availableSizes(), expected.availableSizes());
+    }
+    // A menu bar's extension button carries the deferred icon and draws it.
+    QMenuBar bar;
+    auto* extension = bar.findChild<QToolButton*>();
+    ASSERT_NE(extension, nullptr);
+    ASSERT_FALSE(extension->icon().isNull());
+    EXPECT_EQ(extension->icon().pixmap(16).toImage(),
+              platform->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, &bar).pixmap(16).toImage());
 }
 
 int main(int argc, char** argv)

@@ -81,6 +81,36 @@ void reportStart()
     say("firstrun_requested", App::windowtoopen == QStringLiteral("setdefaultswindow") || visible("setdefaultswindow"));
 }
 
+// Whether an image-format plugin of the system is mapped into this process.
+QString imageFormatPluginsLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return maps.readAll().contains("/imageformats/") ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// Notes, when the main window is first shown (before anything is painted), whether the
+// image-format plugins are loaded and the window pictures read: neither is needed yet.
+class FirstShowWatcher : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!seen_ && e->type() == QEvent::Show && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->isWindow() && w->findChild<QWidget*>(QStringLiteral("mainwindowclient"))) {
+                seen_ = true;
+                say("imageformats_at_show", imageFormatPluginsLoaded());
+                say("pictures_at_show", !Images::about.isNull());
+            }
+        }
+        return false;
+    }
+
+private:
+    bool seen_ = false;
+};
+
 QByteArray preferencesBytes()
 {
     return readFile(App::userFolder() + QStringLiteral("/Preferenced181"));
@@ -192,9 +222,12 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
         } else if (phase == QLatin1String("second")) {
             reportStart();
             say("company", ColourManager::companyname);
-            // The page-setup object is made a moment after the main window came up.
+            // The page-setup object is made and the pictures are read a moment after the main
+            // window came up.
             QTimer::singleShot(300, [] {
                 say("page_setup_object", App::PS != nullptr);
+                say("pictures_later", !Images::about.isNull() && !Images::eyeonemeasure.isNull()
+                                          && !Images::eyeonecalibrated.isNull());
                 MenuHandlers::quitApplication();
             });
         } else if (phase == QLatin1String("names")) {
@@ -219,6 +252,8 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
         }
     });
     driver.start(10);
+    FirstShowWatcher watcher;
+    app.installEventFilter(&watcher);
 
     const int code = Startup::run(app);
     say("exit", code);
@@ -243,6 +278,9 @@ public:
         for (const QString& f : factory.entryList(QDir::Files))
             QFile::copy(factory.filePath(f), package + QStringLiteral("/Resources/Charts/") + f);
         chartCount = static_cast<int>(factory.entryList(QDir::Files).size());
+        for (const char* picture : {"about.bmp", "eyeonecalibrated.bmp", "eyeonemeasure.bmp"})
+            QFile::copy(QStringLiteral(QV_SOURCE_DIR "/resources/package/") + QLatin1String(picture),
+                        package + QStringLiteral("/Resources/") + QLatin1String(picture));
         installLibrary();
     }
     void installLibrary()
@@ -288,6 +326,11 @@ void expectStraightToTheMainWindow(const Installation& inst, const QString& char
     EXPECT_EQ(second.facts.value("main_chart"), chart);
     EXPECT_EQ(second.facts.value("company"), "Acme Proofing");
     EXPECT_EQ(second.facts.value("page_setup_object"), "1");
+    // Neither the image-format plugins nor the pictures are loaded before the main window
+    // is shown; the pictures are read a moment later.
+    EXPECT_EQ(second.facts.value("imageformats_at_show"), "0");
+    EXPECT_EQ(second.facts.value("pictures_at_show"), "0");
+    EXPECT_EQ(second.facts.value("pictures_later"), "1");
 }
 
 } // namespace
