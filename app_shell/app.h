@@ -45,6 +45,10 @@ public:
     // Lets the event loop run once without delivering user input.
     static void yield();
 
+    // Stores a calibration worker's result code in i1status; installed as the worker's
+    // status hook.
+    static void storeI1status(int32_t code) { i1status = code; }
+
     // Waits a number of seconds while the event loop runs.
     static void delay(int32_t seconds);
     // Waits until the file at path is readable or the time runs out; true when readable.

@@ -4,6 +4,7 @@
 #include "app_shell/app_menu.h"
 #include "app_shell/app_preferences.h"
 #include "app_shell/windows.h"
+#include "colour_engine/calibratethread.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
@@ -94,6 +95,7 @@ int run(QApplication& app)
 {
     ColourManager::initialise();
     ColourManager::yieldHook = &App::yield;
+    CalibrateThread::statusHook = &App::storeI1status;
     Languages::loadActiveFolder();
     _Startup();
     scheduleOpen();

@@ -58,7 +58,7 @@ bool waitForWorker(const QPointer<CalibrateThread>& worker, int timeoutMs)
     if (!ended())
         return false;
     if (worker)
-        worker->wait();   // joined: its write of App::i1status is visible here
+        worker->wait();   // joined: the code its status hook stored in App::i1status is visible here
     return true;
 }
 

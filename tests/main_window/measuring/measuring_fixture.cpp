@@ -42,6 +42,7 @@ void Test::SetUp()
     QDir().mkpath(env.userFolder() + QStringLiteral("/Charts"));
     ASSERT_TRUE(I1CModul::i1initialise());
     ColourManager::yieldHook = &App::yield;
+    CalibrateThread::statusHook = &App::storeI1status;
     Platform::beepHandler = [this] { ++beeps; };
     removeScript();
     mw = openedMainWindow();
@@ -59,6 +60,7 @@ void Test::TearDown()
     calibratewindow::calibrationTimeoutMs = 120000;
     Platform::beepHandler = nullptr;
     ColourManager::yieldHook = nullptr;
+    CalibrateThread::statusHook = nullptr;
     removeScript();
     MainWindowFixture::Test::TearDown();
 }
