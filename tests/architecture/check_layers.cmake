@@ -1,7 +1,8 @@
 # Checks that includes between the program's folders point one way only:
 #   platform <- localisation <- colour_engine <- app_shell <- main_window, reports, setup_windows
 # A file may include headers of its own folder and of the folders below it; an include of a
-# higher folder fails the check. The program's entry point (app_shell/main.cpp), which links
+# higher folder fails the check, and so does an include of the instrument kit from anywhere
+# but the instrument layer. The program's entry point (app_shell/main.cpp), which links
 # every window subsystem in, is the one file exempt.
 #
 #   cmake -DROOT=<source tree> -P check_layers.cmake
@@ -21,6 +22,10 @@ function(level_of folder out)
   endif()
 endfunction()
 
+# The instrument kit is reached only through the locked instrument layer; the kit itself and
+# the simulated SDK, which stands in for the vendor's library, are the others that see it.
+set(kit_users "^(colour_engine/i1cmodul\\.(h|cpp)|platform/instrument_kit/.*|platform/instrument_sim/.*)$")
+
 set(violations "")
 foreach(folder platform localisation colour_engine app_shell main_window reports setup_windows)
   level_of(${folder} from)
@@ -36,6 +41,8 @@ foreach(folder platform localisation colour_engine app_shell main_window reports
       level_of(${target_folder} to)
       if(to GREATER from)
         list(APPEND violations "${f} includes ${target}")
+      elseif(target MATCHES "^platform/instrument_kit/" AND NOT f MATCHES "${kit_users}")
+        list(APPEND violations "${f} includes ${target}, which only the instrument layer may")
       endif()
     endforeach()
   endforeach()
@@ -43,6 +50,6 @@ endforeach()
 
 if(violations)
   list(JOIN violations "\n  " text)
-  message(FATAL_ERROR "includes that point from a lower layer to a higher one:\n  ${text}")
+  message(FATAL_ERROR "includes that break the layering:\n  ${text}")
 endif()
 message(STATUS "layers: no include points upwards")

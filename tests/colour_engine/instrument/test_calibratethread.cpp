@@ -137,7 +137,7 @@ TEST(CalibrateThread, NoInstrumentIsAFailedCalibration)
     EXPECT_EQ(sim.callLog().count(QStringLiteral("I1_Calibrate")), 0);
 
     // No kit object at all: reported by a code, not by ending the program.
-    I1CModul::i1.reset();
+    I1CModul::dropKit();
     runWorker();
     EXPECT_EQ(App::i1status, 9);
 }
