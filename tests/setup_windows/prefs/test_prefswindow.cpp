@@ -440,7 +440,7 @@ TEST_F(Fixture, EscapeClosesThroughTheClosePath)
 
 TEST_F(Fixture, MenuItemAndDeferredOpeningShowOneWindow)
 {
-    App::_FilePreferences_Action();
+    App::FilePreferences_Action();
     class Prefswindow* first = PrefswindowIfExists();
     ASSERT_TRUE(first && first->isVisible());
     Windows::showPrefswindow();   // what the main window's activation calls for "Prefswindow"
