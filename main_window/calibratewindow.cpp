@@ -212,7 +212,7 @@ void calibratewindow::calibratebutton_Action()
 
     if (calibratepressed) {
         if (class mainwindow* mw = mainwindowIfExists())
-            mw->alMeasureButton->setEnabled(true);
+            mw->setMeasureButtonEnabled(true);
         ColourManager::i1iscalibrated = true;
         close();
         return;
@@ -260,7 +260,7 @@ void calibratewindow::calibratebutton_Action()
     calibratepressed = true;
     ColourManager::i1iscalibrated = true;
     if (class mainwindow* mw = mainwindowIfExists())
-        mw->alMeasureButton->setEnabled(true);
+        mw->setMeasureButtonEnabled(true);
     ProgressWheel1->setVisible(false);
     I1CModul::I1_Setup();
 }
