@@ -173,7 +173,7 @@ QString FileType::filter() const
     return QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
 }
 
-void _Initialize()
+void Initialize()
 {
     pVelicant = FileType{QStringLiteral("Velicant"), QStringLiteral("vqk"), QStringLiteral("????"), QStringLiteral("????")};
     pPdf = FileType{QStringLiteral("pdf"), QStringLiteral("pdf"), QStringLiteral("TEXT"), QStringLiteral("LMAN")};

@@ -45,6 +45,10 @@ public:
     // Lets the event loop run once without delivering user input.
     static void yield();
 
+    // Stores a calibration worker's result code in i1status; installed as the worker's
+    // status hook.
+    static void storeI1status(int32_t code) { i1status = code; }
+
     // Waits a number of seconds while the event loop runs.
     static void delay(int32_t seconds);
     // Waits until the file at path is readable or the time runs out; true when readable.
@@ -72,13 +76,13 @@ public:
     static bool Event_UnhandledException(const QString& message);
 
     // Menu handlers (implemented in app_menu.cpp).
-    static bool _fileabout_Action();
-    static bool _FilePageSetup_Action();
-    static bool _FilePreferences_Action();
-    static bool _FilePrint_Action();
-    static bool _windowcalibrate_Action();
-    static bool _windowinfo_Action();
-    static bool _windowmeasure_Action();
+    static bool fileabout_Action();
+    static bool FilePageSetup_Action();
+    static bool FilePreferences_Action();
+    static bool FilePrint_Action();
+    static bool windowcalibrate_Action();
+    static bool windowinfo_Action();
+    static bool windowmeasure_Action();
 
     // Chart library and chart reader (implemented in app_charts.cpp).
     static void buildtargetlist();
@@ -113,7 +117,7 @@ inline FileType pVelicant;
 inline FileType pPdf;
 inline FileType pICCProfile;
 
-void _Initialize();
+void Initialize();
 const FileType& Pdf();
 
 } // namespace ChartTypes

@@ -205,20 +205,20 @@ class Menu* Menu()
 
 namespace MenuHandlers {
 
-void _ApplicationAddMenuHandlers()
+void ApplicationAddMenuHandlers()
 {
     struct Binding {
         const char* item;
         bool (*handler)();
     };
     static const Binding bindings[] = {
-        {"fileabout", &App::_fileabout_Action},
-        {"FilePageSetup", &App::_FilePageSetup_Action},
-        {"FilePreferences", &App::_FilePreferences_Action},
-        {"FilePrint", &App::_FilePrint_Action},
-        {"windowcalibrate", &App::_windowcalibrate_Action},
-        {"windowinfo", &App::_windowinfo_Action},
-        {"windowmeasure", &App::_windowmeasure_Action},
+        {"fileabout", &App::fileabout_Action},
+        {"FilePageSetup", &App::FilePageSetup_Action},
+        {"FilePreferences", &App::FilePreferences_Action},
+        {"FilePrint", &App::FilePrint_Action},
+        {"windowcalibrate", &App::windowcalibrate_Action},
+        {"windowinfo", &App::windowinfo_Action},
+        {"windowmeasure", &App::windowmeasure_Action},
     };
     class Menu* bar = Menu();
     for (const Binding& b : bindings) {
@@ -255,7 +255,7 @@ void quitApplication()
 
 } // namespace MenuHandlers
 
-bool App::_fileabout_Action()
+bool App::fileabout_Action()
 {
     class aboutwindow* w = aboutwindow();
     w->show();
@@ -264,7 +264,7 @@ bool App::_fileabout_Action()
     return false;
 }
 
-bool App::_FilePageSetup_Action()
+bool App::FilePageSetup_Action()
 {
     Preferences::ensurePageSetupObject();
     if (MenuHandlers::runPageSetupDialog(*PS)) {
@@ -274,28 +274,28 @@ bool App::_FilePageSetup_Action()
     return false;
 }
 
-bool App::_FilePreferences_Action()
+bool App::FilePreferences_Action()
 {
     if (Windows::showPrefswindow)
         Windows::showPrefswindow();
     return false;
 }
 
-bool App::_FilePrint_Action()
+bool App::FilePrint_Action()
 {
     if (Windows::showPrintwindow)
         Windows::showPrintwindow();
     return false;
 }
 
-bool App::_windowcalibrate_Action()
+bool App::windowcalibrate_Action()
 {
     if (Windows::showCalibratewindow)
         Windows::showCalibratewindow();
     return false;
 }
 
-bool App::_windowinfo_Action()
+bool App::windowinfo_Action()
 {
     // The state is taken from infovisible, not from the inspector's own visibility.
     if (infovisible) {
@@ -310,7 +310,7 @@ bool App::_windowinfo_Action()
     return false;
 }
 
-bool App::_windowmeasure_Action()
+bool App::windowmeasure_Action()
 {
     if (Windows::showMeasurewindow)
         Windows::showMeasurewindow();

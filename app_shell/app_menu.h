@@ -37,7 +37,7 @@ namespace MenuHandlers {
 
 // Binds App's menu handlers to their items (fileabout, FilePageSetup, FilePreferences,
 // FilePrint, windowcalibrate, windowinfo, windowmeasure) and the quit item to the quit.
-void _ApplicationAddMenuHandlers();
+void ApplicationAddMenuHandlers();
 
 // Runs the page-setup dialog on the printer; true when the user confirmed it. Tests
 // replace it to answer.

@@ -5,6 +5,7 @@
 #include "app_shell/app_preferences.h"
 #include "app_shell/deferredicons.h"
 #include "app_shell/windows.h"
+#include "colour_engine/calibratethread.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
@@ -67,16 +68,16 @@ bool QuorvanelApplication::notify(QObject* receiver, QEvent* event)
 
 namespace Startup {
 
-void _Startup()
+void Startup()
 {
-    // _InitFileTypes
-    ChartTypes::_Initialize();
-    // _NewAppInstance: the application object's menu bar, which the main window installs.
+    // InitFileTypes
+    ChartTypes::Initialize();
+    // NewAppInstance: the application object's menu bar, which the main window installs.
     Menu();
     Windows::menuBar = [] { return static_cast<QMenuBar*>(Menu()); };
-    // _ApplicationAddMenuHandlers
-    MenuHandlers::_ApplicationAddMenuHandlers();
-    // _MakeDefaultView: the main window is made now; it opens after the application's Open
+    // ApplicationAddMenuHandlers
+    MenuHandlers::ApplicationAddMenuHandlers();
+    // MakeDefaultView: the main window is made now; it opens after the application's Open
     // event has read the preferences (showDefaultView), so it is not on screen before then.
     if (MainWindowServices* w = Windows::mainwindowIfAny())
         w->widget()->hide();
@@ -101,8 +102,9 @@ int run(QApplication& app)
 {
     ColourManager::initialise();
     ColourManager::yieldHook = &App::yield;
+    CalibrateThread::statusHook = &App::storeI1status;
     Languages::loadActiveFolder();
-    _Startup();
+    Startup();
     scheduleOpen();
     return app.exec();
 }

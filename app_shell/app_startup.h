@@ -16,18 +16,18 @@ namespace Startup {
 
 // The start-up routine: file types, the menu bar installed for the main window, the menu
 // handlers bound, the main window created. Runs once, before the event loop.
-void _Startup();
+void Startup();
 
 // Arranges the application's Open event (App::Event_Open) to run first thing inside the
 // event loop, then shows the main window unless start-up asked to quit, and connects the
-// application's Close event. Call after _Startup and before the event loop.
+// application's Close event. Call after Startup and before the event loop.
 void scheduleOpen();
 
 // True once the application's Open event has run and the main window is up (or start-up
 // has asked to quit).
 bool opened();
 
-// The whole program after the installers: _Startup, scheduleOpen, the event loop.
+// The whole program after the installers: Startup, scheduleOpen, the event loop.
 int run(QApplication& app);
 
 // Asks the application to quit with code and remembers it; start-up steps check it.

@@ -1,6 +1,5 @@
 #include "colour_engine/calibratethread.h"
 
-#include "app_shell/app.h"
 #include "colour_engine/i1cmodul.h"
 
 #include <QEventLoop>
@@ -117,5 +116,6 @@ void CalibrateThread::Event_Run()
     } catch (const std::exception&) {
         // No kit object: reported through the result code, never out of the worker.
     }
-    App::i1status = code;
+    if (statusHook)
+        statusHook(code);
 }

@@ -1,5 +1,5 @@
 // The calibration worker: calls the instrument's calibration off the user-interface thread
-// and stores the result code in App::i1status. One worker per calibration; never reused.
+// and hands the result code to statusHook. One worker per calibration; never reused.
 #pragma once
 
 #include <QThread>
@@ -21,14 +21,19 @@ public:
 
     // Starts the worker.
     void Run();
-    // Running (0) or NotRunning (4). Once it answers 4 the worker has been joined, so its
-    // write of App::i1status is visible to the caller.
+    // Running (0) or NotRunning (4). Once it answers 4 the worker has been joined, so what
+    // its statusHook call stored is visible to the caller.
     int32_t State();
     // Lets the event loop run (no user input) until the worker has ended, then joins it.
     void waitWhileYielding();
 
-    // The worker's body: App::i1status = result of the calibration.
+    // The worker's body: calls statusHook with the result of the calibration.
     void Event_Run();
+
+    // Receives each worker's result code, on the worker's thread, just before its body ends.
+    // Set by the application (it stores the code for the calibration window); the engine
+    // itself keeps no status.
+    static inline void (*statusHook)(int32_t code) = nullptr;
 
     // True while a worker's body runs and has not been abandoned: the user-interface polls of
     // the instrument skip their tick then, instead of waiting for the instrument lock.

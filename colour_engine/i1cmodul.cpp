@@ -2,6 +2,7 @@
 
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
+#include "platform/instrument_kit/eyeonembs.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -17,6 +18,9 @@
 namespace I1CModul {
 
 namespace {
+
+// The one kit object.
+std::unique_ptr<EyeOneMBS> i1;
 
 constexpr unsigned long openFileLimit = 10000;
 
@@ -102,6 +106,21 @@ void KitLock::forget(Qt::HANDLE thread)
 {
     QMutexLocker guard(&mutex_);
     std::erase(released_, thread);
+}
+
+EyeOneMBS* kitObject()
+{
+    return i1.get();
+}
+
+void resetUnbound()
+{
+    i1 = std::make_unique<EyeOneMBS>();
+}
+
+void dropKit()
+{
+    i1.reset();
 }
 
 KitLock& kitMutex()

@@ -5,8 +5,6 @@
 // and from the calibration worker never overlap.
 #pragma once
 
-#include "platform/instrument_kit/eyeonembs.h"
-
 #include <QMutex>
 #include <QString>
 #include <QWaitCondition>
@@ -14,6 +12,8 @@
 #include <memory>
 #include <span>
 #include <vector>
+
+class EyeOneMBS;
 
 namespace I1CModul {
 
@@ -38,8 +38,14 @@ private:
     std::vector<Qt::HANDLE> released_;
 };
 
-// The kit object, created by i1initialise.
-inline std::unique_ptr<EyeOneMBS> i1;
+// The kit object, created by i1initialise; null before it. Nothing outside this layer calls
+// the kit: this is for the layer's own tests, which check the kit's raw answers.
+EyeOneMBS* kitObject();
+// Puts a kit object with no SDK bound in place, as an i1initialise that found no SDK leaves
+// it: every operation then sees no instrument attached.
+void resetUnbound();
+// Drops the kit object: the operations are back where they were before i1initialise.
+void dropKit();
 
 // Creates the kit object, raises the open-file limit and binds the SDK in the package's
 // "Frameworks/i1C.framework" folder. False when the SDK cannot be bound; when the package or

@@ -213,7 +213,7 @@ bool startupLanguageCheck(const QString& storedCode)
     if (!stored.isEmpty() && !stored.startsWith(QStringLiteral("en"), Qt::CaseInsensitive)) {
         const QString active = activeFolderPath();
         if (!active.isEmpty() && !exists(active)
-            && Platform::MsgBox(lang_msgbox_changelanguage(), 17) == Platform::MsgOK && setlang(stored))
+            && Platform::MsgBox(lang_msgbox_changelanguage(), Platform::MsgOKCancelStop) == Platform::MsgOK && setlang(stored))
             return true;
     }
     if (!stored.isEmpty())

@@ -58,7 +58,7 @@ bool waitForWorker(const QPointer<CalibrateThread>& worker, int timeoutMs)
     if (!ended())
         return false;
     if (worker)
-        worker->wait();   // joined: its write of App::i1status is visible here
+        worker->wait();   // joined: the code its status hook stored in App::i1status is visible here
     return true;
 }
 
@@ -213,7 +213,7 @@ void calibratewindow::calibratebutton_Action()
 
     if (calibratepressed) {
         if (class mainwindow* mw = mainwindowIfExists())
-            mw->alMeasureButton->setEnabled(true);
+            mw->setMeasureButtonEnabled(true);
         ColourManager::i1iscalibrated = true;
         close();
         return;
@@ -261,7 +261,7 @@ void calibratewindow::calibratebutton_Action()
     calibratepressed = true;
     ColourManager::i1iscalibrated = true;
     if (class mainwindow* mw = mainwindowIfExists())
-        mw->alMeasureButton->setEnabled(true);
+        mw->setMeasureButtonEnabled(true);
     ProgressWheel1->setVisible(false);
     I1CModul::I1_Setup();
 }

@@ -442,6 +442,11 @@ void mainwindow::setMeasureButtonEnabled(bool enabled)
     alMeasureButton->setEnabled(enabled);
 }
 
+void mainwindow::updateChart()
+{
+    Chart->update();
+}
+
 void mainwindow::refresh(bool eraseBackground)
 {
     if (eraseBackground) {

@@ -228,7 +228,7 @@ void measurewindow::Measure()
     App::windowtoopen.clear();
     CM::timeread = DialogKit::timeOfReading(App::dateformat);
     if (mw)
-        mw->printresults->setEnabled(false);
+        mw->setPrintResultsEnabled(false);
 
     int32_t code = I1CModul::I1TriggerMeasurement();
     if (!self)
@@ -298,14 +298,14 @@ void measurewindow::Measure()
             return;
     }
     if (mw)
-        mw->Chart->update();
+        mw->updateChart();
     CM::currentrow = row + 1;
     if (CM::currentrow > CM::targetnumrows) {
         CM::finished = true;
         // No further press is taken once the measurement is complete.
         detector->stop();
         if (mw) {
-            mw->printresults->setEnabled(true);
+            mw->setPrintResultsEnabled(true);
             mw->updatemainwindow();
         }
         if (self)

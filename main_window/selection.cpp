@@ -29,14 +29,14 @@ void mainwindow::targetlist_Change()
         const int32_t perRow = ColourManager::targetnumpatches;
         const int32_t rows = ColourManager::targetnumrows;
         if (!App::loadchart(chosen)) {
-            Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotloadchart()), 0, QString());
+            Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotloadchart()), Platform::MsgOKOnly, QString());
         } else if (ColourManager::targetnumpatches == perRow && ColourManager::targetnumrows == rows
                    && ColourManager::recalculatede()) {
             ColourManager::currenttarget = chosen;
         } else {
             const QString question =
                 targetlist->itemText(k) + Languages::getlang(Languages::lang_msgbox_differentchart());
-            if (Platform::MsgBox(question, 33, QString()) == Platform::MsgOK) {
+            if (Platform::MsgBox(question, Platform::MsgOKCancelQuestion, QString()) == Platform::MsgOK) {
                 ColourManager::currenttarget = targetlist->itemData(k).toString();
                 App::resetmeasurements();
             } else {

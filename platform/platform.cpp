@@ -42,18 +42,18 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxCall& call)
     auto box = std::make_unique<QMessageBox>(messageBoxOwner());
     box->setText(DisplayText(call.text));
     box->setWindowTitle(call.title.isEmpty() ? QStringLiteral("Quorvanel") : call.title);
-    const bool confirmation = (call.flags & 15) == 1;
-    switch (call.flags & 0x70) {
-    case 16:
+    const bool confirmation = (call.flags & MsgButtonsMask) == MsgOKCancel;
+    switch (call.flags & MsgIconMask) {
+    case MsgStopIcon:
         box->setIcon(QMessageBox::Critical);
         break;
-    case 32:
+    case MsgQuestionIcon:
         box->setIcon(QMessageBox::Question);
         break;
-    case 48:
+    case MsgCautionIcon:
         box->setIcon(QMessageBox::Warning);
         break;
-    case 64:
+    case MsgNoteIcon:
         box->setIcon(QMessageBox::Information);
         break;
     default:

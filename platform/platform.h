@@ -15,23 +15,36 @@ class QPrinter;
 
 namespace Platform {
 
-// Message box flags: 0 = text with OK, 1 = OK and Cancel, 17 = OK/Cancel with the stop icon,
-// 33 = OK/Cancel with the question icon. Result 1 means OK, 2 Cancel.
+// Message box kinds: a set of buttons (the low four bits) combined with an icon (the next
+// three bits).
+inline constexpr int MsgOKOnly = 0;
+inline constexpr int MsgOKCancel = 1;
+inline constexpr int MsgButtonsMask = 15;
+inline constexpr int MsgStopIcon = 16;
+inline constexpr int MsgQuestionIcon = 32;
+inline constexpr int MsgCautionIcon = 48;
+inline constexpr int MsgNoteIcon = 64;
+inline constexpr int MsgIconMask = 0x70;
+// The confirmations the program asks: with the stop icon, and with the question icon.
+inline constexpr int MsgOKCancelStop = MsgOKCancel | MsgStopIcon;
+inline constexpr int MsgOKCancelQuestion = MsgOKCancel | MsgQuestionIcon;
+
+// What MsgBox answers: OK or Cancel.
 inline constexpr int MsgOK = 1;
 inline constexpr int MsgCancel = 2;
 
 struct MessageBoxCall {
     QString text;
     QString title;
-    int flags = 0;
+    int flags = MsgOKOnly;
 };
 
-// Shows a modal message box and returns 1 (OK) or 2 (Cancel).
-int MsgBox(const QString& text, int flags = 0, const QString& title = QString());
+// Shows a modal message box of the given kind and returns MsgOK or MsgCancel.
+int MsgBox(const QString& text, int flags = MsgOKOnly, const QString& title = QString());
 // The box MsgBox shows: titled with the program's name unless a title is given, centred over
 // the window it concerns (the active modal dialog, else the active window, else the main
-// window), with the icon its flags ask for (16 stop, 32 question, 48 caution, 64 note) or,
-// without one, the caution icon for a notice and the question icon for a confirmation.
+// window), with the icon its flags ask for or, without one, the caution icon for a notice
+// and the question icon for a confirmation.
 std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxCall& call);
 inline std::function<int(const MessageBoxCall&)> msgBoxHandler; // replaced by tests
 

@@ -461,7 +461,7 @@ void addstandardwindow::Add_Action()
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
         const int answer = Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_unablegeneratechart())
                                                 + QLatin1Char('\r') + name,
-                                            1, Languages::getlang(Languages::lang_msgbox_overwritechart()));
+                                            Platform::MsgOKCancel, Languages::getlang(Languages::lang_msgbox_overwritechart()));
         if (answer != Platform::MsgOK)
             return;
     }

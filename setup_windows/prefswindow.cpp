@@ -465,7 +465,7 @@ void Prefswindow::OK_Action()
         return;
     if (!code.isEmpty() && code.compare(Languages::langcode, Qt::CaseInsensitive) != 0) {
         // The text is shown as it stands.
-        if (Platform::MsgBox(Languages::lang_msgbox_changelanguage(), 17, QString()) == Platform::MsgOK) {
+        if (Platform::MsgBox(Languages::lang_msgbox_changelanguage(), Platform::MsgOKCancelStop, QString()) == Platform::MsgOK) {
             // setlang makes the code the one in force only when the switch succeeded; the
             // normal shutdown then closes the main window, which writes the preferences
             // with the new code.
@@ -567,7 +567,7 @@ void Prefswindow::removeprinterbutton_Action()
 
     const QString question = Languages::getlang(Languages::lang_win_main_sureemoveprinter()) + QLatin1Char('\r') + name;
     QPointer<Prefswindow> self(this);
-    if (Platform::MsgBox(question, 17, Languages::getlang(Languages::lang_msgbox_removeprinter())) == Platform::MsgOK) {
+    if (Platform::MsgBox(question, Platform::MsgOKCancelStop, Languages::getlang(Languages::lang_msgbox_removeprinter())) == Platform::MsgOK) {
         for (int i = entry; i + 1 < count; ++i) {
             printers.at(i) = printers.at(i + 1);
             App::yield();
@@ -608,7 +608,7 @@ void Prefswindow::removestandard_Action()
     const QString path = folder + QLatin1Char('/') + file;
     // The name comes from the chart list; it never leads outside the chart folder.
     if (!folder.isEmpty() && ChartReader::isSafeChartFileName(file) && QFileInfo::exists(path)) {
-        if (Platform::MsgBox(question, 17, QStringLiteral("Remove Chart")) == Platform::MsgOK)
+        if (Platform::MsgBox(question, Platform::MsgOKCancelStop, QStringLiteral("Remove Chart")) == Platform::MsgOK)
             QFile::remove(path);
     }
     if (!self)

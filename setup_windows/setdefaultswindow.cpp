@@ -213,7 +213,7 @@ void setdefaultswindow::OK_Action()
     bool switched = false;
     const QString language = languagemenu->currentData().toString();
     if (language.compare(Languages::langcode, Qt::CaseInsensitive) != 0
-        && Platform::MsgBox(Languages::lang_msgbox_changelanguage(), 17) == Platform::MsgOK)
+        && Platform::MsgBox(Languages::lang_msgbox_changelanguage(), Platform::MsgOKCancelStop) == Platform::MsgOK)
         switched = Languages::setlang(language);
 
     // The names are checked before anything is stored, so a refused entry leaves the

@@ -76,7 +76,7 @@ void ShellEnvironment::resetSharedState()
     Preferences::unnamedField.clear();
     Startup::resetQuitRequest();
     // An instrument kit with no SDK bound: no instrument attached.
-    I1CModul::i1 = std::make_unique<EyeOneMBS>();
+    I1CModul::resetUnbound();
 }
 
 void ShellEnvironment::addFactoryChart(const QString& fileName, const QString& displayName)

@@ -18,9 +18,13 @@ TEST(MessageBox, IconAndButtonsFollowTheFlagsAndTheTitleIsTheProgramsName)
         bool cancel;
     };
     const Case cases[] = {
-        {0, QMessageBox::Warning, false},  {1, QMessageBox::Question, true},  {16, QMessageBox::Critical, false},
-        {17, QMessageBox::Critical, true}, {33, QMessageBox::Question, true}, {48, QMessageBox::Warning, false},
-        {64, QMessageBox::Information, false},
+        {Platform::MsgOKOnly, QMessageBox::Warning, false},
+        {Platform::MsgOKCancel, QMessageBox::Question, true},
+        {Platform::MsgStopIcon, QMessageBox::Critical, false},
+        {Platform::MsgOKCancelStop, QMessageBox::Critical, true},
+        {Platform::MsgOKCancelQuestion, QMessageBox::Question, true},
+        {Platform::MsgCautionIcon, QMessageBox::Warning, false},
+        {Platform::MsgNoteIcon, QMessageBox::Information, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);

@@ -24,7 +24,7 @@ class Menu* boundMenu()
 {
     static bool bound = false;
     if (!bound) {
-        MenuHandlers::_ApplicationAddMenuHandlers();
+        MenuHandlers::ApplicationAddMenuHandlers();
         bound = true;
     }
     return Menu();

@@ -148,7 +148,7 @@ TEST(AppUtilities, ResetMeasurementsClearsFlagsAndKeepsValues)
 
 TEST(AppUtilities, FileTypesAndPictures)
 {
-    ChartTypes::_Initialize();
+    ChartTypes::Initialize();
     EXPECT_EQ(ChartTypes::Pdf().name, QStringLiteral("pdf"));
     EXPECT_EQ(ChartTypes::Pdf().macType, QStringLiteral("TEXT"));
     EXPECT_EQ(ChartTypes::Pdf().macCreator, QStringLiteral("LMAN"));

@@ -1,6 +1,8 @@
 #include "instrument_fixture.h"
 #include "support/test_support.h"
 
+#include "app_shell/app.h"
+#include "colour_engine/calibratethread.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -82,6 +84,7 @@ SimEnvironment::SimEnvironment(bool withSimulator)
     }
     QDir().mkpath(chartsFolder());
     Platform::beepHandler = [this] { ++beeps; };
+    CalibrateThread::statusHook = &App::storeI1status;
     Platform::msgBoxHandler = [this](const Platform::MessageBoxCall& call) {
         messages << call.text;
         return Platform::MsgOK;
@@ -94,6 +97,7 @@ SimEnvironment::~SimEnvironment()
 {
     Platform::beepHandler = nullptr;
     Platform::msgBoxHandler = nullptr;
+    CalibrateThread::statusHook = nullptr;
 }
 
 QString SimEnvironment::frameworkFolder() const

@@ -1,4 +1,5 @@
-// The calibration worker: result code in App::i1status, a responsive user interface while it
+// The calibration worker: result code through its status hook (the fixture installs the
+// application's, which stores it in App::i1status), a responsive user interface while it
 // runs, and no overlapping calls into the instrument library.
 #include "instrument_fixture.h"
 
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace InstrumentTest;
 
@@ -135,7 +137,28 @@ TEST(CalibrateThread, NoInstrumentIsAFailedCalibration)
     EXPECT_EQ(sim.callLog().count(QStringLiteral("I1_Calibrate")), 0);
 
     // No kit object at all: reported by a code, not by ending the program.
-    I1CModul::i1.reset();
+    I1CModul::dropKit();
     runWorker();
     EXPECT_EQ(App::i1status, 9);
+}
+
+// The engine keeps no status of its own: the code goes to whichever hook is installed, and a
+// worker without a hook still runs and ends.
+TEST(CalibrateThread, ResultGoesToTheInstalledHook)
+{
+    SimEnvironment sim;
+    sim.setScript(QStringLiteral("calibrate 5 0.0\n"));
+    ASSERT_TRUE(I1CModul::i1initialise());
+    static std::atomic<int32_t> received{-1};
+    CalibrateThread::statusHook = [](int32_t code) { received = code; };
+    App::i1status = -7;
+    runWorker();
+    EXPECT_EQ(received.load(), 5);
+    EXPECT_EQ(App::i1status, -7);
+
+    CalibrateThread::statusHook = nullptr;
+    received = -1;
+    runWorker();
+    EXPECT_EQ(received.load(), -1);
+    EXPECT_EQ(App::i1status, -7);
 }

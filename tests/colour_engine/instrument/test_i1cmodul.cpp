@@ -4,6 +4,7 @@
 
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
+#include "platform/instrument_kit/eyeonembs.h"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +263,7 @@ TEST(I1CModul, UnboundKitAnswersMinusOneAndEmptyText)
 
 TEST(I1CModul, WithoutKitObjectResetDoesNothingAndOthersRaise)
 {
-    I1CModul::i1.reset();
+    I1CModul::dropKit();
     EXPECT_NO_THROW(I1CModul::I1Reset(QStringLiteral("All")));
     EXPECT_THROW(I1CModul::I1IsConnected(), std::logic_error);
     std::array<float, 3> v{};

@@ -146,7 +146,7 @@ TEST_F(LanguageSwitch, ReadOnlyPackageShowsTheMessageOnceAndKeepsTheOldFolder)
     EXPECT_FALSE(result);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, Languages::getlang(Languages::lang_msgbox_cannotsetlanguage_mac(), QStringLiteral("Quorvanel")));
-    EXPECT_EQ(boxes[0].flags, 0);
+    EXPECT_EQ(boxes[0].flags, Platform::MsgOKOnly);
     EXPECT_EQ(Languages::langcode, QStringLiteral("en"));
     EXPECT_EQ(readFile(active() + QStringLiteral("/texts.json")), QByteArray("{\"Languages.lang_button_ok\": \"old\"}"));
 }
@@ -231,7 +231,7 @@ TEST_F(LanguageSwitch, StartUpCheck)
     EXPECT_FALSE(Languages::startupLanguageCheck(QStringLiteral("it")));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, question);
-    EXPECT_EQ(boxes[0].flags, 17);
+    EXPECT_EQ(boxes[0].flags, Platform::MsgOKCancelStop);
     EXPECT_TRUE(boxes[0].title.isEmpty());
     EXPECT_EQ(Languages::langcode, QStringLiteral("it"));
     EXPECT_FALSE(QFileInfo::exists(active()));

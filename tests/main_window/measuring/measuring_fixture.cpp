@@ -43,6 +43,7 @@ void Test::SetUp()
     QDir().mkpath(env.userFolder() + QStringLiteral("/Charts"));
     ASSERT_TRUE(I1CModul::i1initialise());
     ColourManager::yieldHook = &App::yield;
+    CalibrateThread::statusHook = &App::storeI1status;
     Platform::beepHandler = [this] { ++beeps; };
     removeScript();
     mw = openedMainWindow();
@@ -60,6 +61,7 @@ void Test::TearDown()
     calibratewindow::calibrationTimeoutMs = 120000;
     Platform::beepHandler = nullptr;
     ColourManager::yieldHook = nullptr;
+    CalibrateThread::statusHook = nullptr;
     removeScript();
     MainWindowFixture::Test::TearDown();
 }

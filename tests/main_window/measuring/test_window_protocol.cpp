@@ -242,7 +242,7 @@ TEST_F(WindowProtocol, MenuItemsFollowTheInstrumentAndTheMeasurement)
     EXPECT_FALSE(calibrate->isEnabled());
 
     // So does a shortcut: with no instrument, Measure's shortcut opens nothing.
-    MenuHandlers::_ApplicationAddMenuHandlers();
+    MenuHandlers::ApplicationAddMenuHandlers();
     measure->setEnabled(true);
     mw->show();
     QApplication::setActiveWindow(mw);

@@ -97,7 +97,7 @@ TEST_F(Selection, DifferentLayoutAsksWhetherToReset)
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0].text,
                       QString::fromLatin1(c.name) + " is a different chart layout. Click 'OK' to reset measurements");
-            EXPECT_EQ(messages[0].flags, 33);
+            EXPECT_EQ(messages[0].flags, Platform::MsgOKCancelQuestion);
             EXPECT_TRUE(messages[0].title.isEmpty());
             EXPECT_EQ(CM::colours->deltaE[5], before); // the stored differences are untouched
             if (answer_ == Platform::MsgOK) {
@@ -125,7 +125,7 @@ TEST_F(Selection, ChartThatCannotBeLoadedIsReported)
     pick(3);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("Cannot Load Chart"));
-    EXPECT_EQ(messages[0].flags, 0);
+    EXPECT_EQ(messages[0].flags, Platform::MsgOKOnly);
     EXPECT_EQ(CM::currenttarget, QStringLiteral("gone.vqk"));
     EXPECT_EQ(w->targetlist->currentIndex(), 3);
     EXPECT_EQ(CM::targetname, QStringLiteral("Quorvanel ISO - Chart A")); // nothing replaced it

@@ -310,7 +310,7 @@ TEST_F(AddStandardTest, AProfileThatCannotServeChangesNothing)
         if (c.message) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].text, QStringLiteral("Please select a CMYK ICC profile"));
-            EXPECT_EQ(boxes[0].flags, 0);
+            EXPECT_EQ(boxes[0].flags, Platform::MsgOKOnly);
         } else {
             EXPECT_TRUE(boxes.empty());
         }
@@ -453,7 +453,7 @@ TEST_F(AddStandardTest, AnExistingChartIsReplacedOnlyOnOk)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Unable to generate chart standard file\rQuorvanel ISO - A.B"));
     EXPECT_EQ(boxes[0].title, QStringLiteral("Overwrite Chart?"));
-    EXPECT_EQ(boxes[0].flags, 1);
+    EXPECT_EQ(boxes[0].flags, Platform::MsgOKCancel);
     EXPECT_EQ(shell.readFile(chartPath(file)), old);
     EXPECT_FALSE(closed());
     EXPECT_EQ(ColourManager::currenttarget, QStringLiteral("Before.vqk"));

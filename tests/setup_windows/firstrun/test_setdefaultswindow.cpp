@@ -336,7 +336,7 @@ TEST_F(FirstRunWindow, LanguageSwitch)
         QTest::mouseClick(w->OK, Qt::LeftButton);
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages[0].text, Languages::lang_msgbox_changelanguage());
-        EXPECT_EQ(messages[0].flags, 17);
+        EXPECT_EQ(messages[0].flags, Platform::MsgOKCancelStop);
         EXPECT_TRUE(messages[0].title.isEmpty());
         // No word on the names after a switch; a chart that cannot be loaded is still told.
         ASSERT_EQ(messages.size(), c.chartMissing ? 2u : 1u);

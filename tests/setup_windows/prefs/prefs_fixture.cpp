@@ -116,7 +116,7 @@ void Fixture::finishMeasurement()
 
 class Prefswindow* Fixture::open()
 {
-    App::_FilePreferences_Action();
+    App::FilePreferences_Action();
     // The activation that follows the showing refills the lists; it comes before the
     // user works the controls.
     QApplication::processEvents();

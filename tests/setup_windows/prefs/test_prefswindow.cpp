@@ -391,7 +391,7 @@ TEST_F(Fixture, LanguageSwitch)
     QTest::mouseClick(w->OK, Qt::LeftButton);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].text, Languages::lang_msgbox_changelanguage());
-    EXPECT_EQ(boxes[0].flags, 17);
+    EXPECT_EQ(boxes[0].flags, Platform::MsgOKCancelStop);
     EXPECT_TRUE(boxes[0].title.isEmpty());
     EXPECT_EQ(Languages::langcode, QStringLiteral("fr"));   // cancelled: nothing changes
     EXPECT_EQ(quits, 0);
@@ -440,7 +440,7 @@ TEST_F(Fixture, EscapeClosesThroughTheClosePath)
 
 TEST_F(Fixture, MenuItemAndDeferredOpeningShowOneWindow)
 {
-    App::_FilePreferences_Action();
+    App::FilePreferences_Action();
     class Prefswindow* first = PrefswindowIfExists();
     ASSERT_TRUE(first && first->isVisible());
     Windows::showPrefswindow();   // what the main window's activation calls for "Prefswindow"

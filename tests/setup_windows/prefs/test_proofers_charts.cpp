@@ -146,7 +146,7 @@ TEST_F(Fixture, RemovingAProofer)
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].text, QStringLiteral("Are you sure you wish to remove the printer\r") + QString::fromLatin1(c.removed));
         EXPECT_EQ(boxes[0].title, QStringLiteral("Remove Printer"));
-        EXPECT_EQ(boxes[0].flags, 17);
+        EXPECT_EQ(boxes[0].flags, Platform::MsgOKCancelStop);
         EXPECT_EQ(proofers(), c.after);
         EXPECT_EQ(currentprinter, QString::fromLatin1(c.currentAfter));
         EXPECT_EQ(prefs->printerlist->currentText(), QString::fromLatin1(c.currentAfter));
@@ -200,7 +200,7 @@ TEST_F(Fixture, RemovingAChartDefinition)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Are you sure you wish to remove the chart definition \rB"));
     EXPECT_EQ(boxes[0].title, QStringLiteral("Remove Chart"));
-    EXPECT_EQ(boxes[0].flags, 17);
+    EXPECT_EQ(boxes[0].flags, Platform::MsgOKCancelStop);
     EXPECT_FALSE(QFile::exists(b));
     EXPECT_EQ(knowncharts, 2);
     EXPECT_EQ(prefs->targetlist->count(), 2);

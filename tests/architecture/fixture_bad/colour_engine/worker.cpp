@@ -1,0 +1,2 @@
+#include "colour_engine/worker.h"
+#include "app_shell/app.h"

@@ -1,0 +1,1 @@
+#include "platform/instrument_kit/eyeonembs.h"
