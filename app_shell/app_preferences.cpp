@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <variant>
@@ -320,6 +321,16 @@ void commitFields(const MainFileContent& c)
     storedBytes() = c.storedBytes;
 }
 
+// The "windowpositions" file's six Int16 fields in file order: the suggestions window's top
+// comes before its left.
+const std::array<int32_t*, 6>& positionFields()
+{
+    using namespace Windowpositions;
+    static const std::array<int32_t*, 6> fields = {&mainwindowleft, &mainwindowtop, &infowindowleft,
+                                                   &infowindowtop,  &suggesttop,    &suggestleft};
+    return fields;
+}
+
 // The first maxBytes of a file; nothing when it is not a regular file of the user's folder
 // (a FIFO or device in its place is never opened) or cannot be read.
 std::optional<QByteArray> readHead(const QString& path, qint64 maxBytes)
@@ -352,14 +363,10 @@ bool writeAll()
     // "pagesettings": exactly the page-setup text.
     save(sideFilePath("pagesettings"), App::pagesettings.toUtf8());
 
-    // "windowpositions": six Int16, suggestions window top before left.
+    // "windowpositions".
     BinaryWriter pos;
-    pos.writeInt16(Windowpositions::mainwindowleft);
-    pos.writeInt16(Windowpositions::mainwindowtop);
-    pos.writeInt16(Windowpositions::infowindowleft);
-    pos.writeInt16(Windowpositions::infowindowtop);
-    pos.writeInt16(Windowpositions::suggesttop);
-    pos.writeInt16(Windowpositions::suggestleft);
+    for (int32_t* field : positionFields())
+        pos.writeInt16(*field);
     save(sideFilePath("windowpositions"), pos.bytes());
 
     // The main file. The chart stored is the chart in use, whatever a rebuild of the chart
@@ -385,12 +392,8 @@ void readWindowPositions()
             return;   // exists but cannot be opened: the positions stay
         if (bytes->size() == 12) {
             BinaryReader r(*bytes);
-            Windowpositions::mainwindowleft = r.readInt16();
-            Windowpositions::mainwindowtop = r.readInt16();
-            Windowpositions::infowindowleft = r.readInt16();
-            Windowpositions::infowindowtop = r.readInt16();
-            Windowpositions::suggesttop = r.readInt16();
-            Windowpositions::suggestleft = r.readInt16();
+            for (int32_t* field : positionFields())
+                *field = r.readInt16();
             if (Windowpositions::mainwindowleft < -30000) {
                 Windowpositions::mainwindowleft = 32;
                 Windowpositions::mainwindowtop = 32;
