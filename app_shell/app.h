@@ -144,6 +144,9 @@ struct Positions {
     int32_t infowindowtop = 0;
     int32_t suggestleft = 0;
     int32_t suggesttop = 0;
+    // Set when suggesttop was given its default place before the main window's frame was known
+    // (the first start): the suggestions window then puts itself below the frame when it opens.
+    bool suggesttopawaitsframe = false;
 };
 
 inline Positions positions;
@@ -153,6 +156,7 @@ inline constexpr int32_t& infowindowleft = positions.infowindowleft;
 inline constexpr int32_t& infowindowtop = positions.infowindowtop;
 inline constexpr int32_t& suggestleft = positions.suggestleft;
 inline constexpr int32_t& suggesttop = positions.suggesttop;
+inline constexpr bool& suggesttopawaitsframe = positions.suggesttopawaitsframe;
 
 inline void reset() { positions = Positions{}; }
 
