@@ -27,19 +27,7 @@ QString App::LongVersion()
 
 void App::resetProperties()
 {
-    calibclosed = false;
-    dateformat = 0;
-    i1status = 0;
-    infovisible = true;
-    openpdf = true;
-    pagesettings.clear();
-    PS.reset();
-    reopeninfo = false;
-    setdefaultsvisible = false;
-    suggestionsclosed = false;
-    suggestionsopened = false;
-    upgradeclosed = true;
-    windowtoopen.clear();
+    properties = AppProperties{};
 }
 
 void App::yield()

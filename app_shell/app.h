@@ -12,24 +12,43 @@
 class QPageSetup;
 class QPrinter;
 
+// The application object's properties with their initial values, written here once:
+// App::resetProperties puts a fresh set in place.
+struct AppProperties {
+    bool calibclosed = false;
+    int32_t dateformat = 0;
+    int32_t i1status = 0;   // written by the calibration worker, read after it ended
+    bool infovisible = true;
+    bool openpdf = true;
+    QString pagesettings;
+    std::shared_ptr<QPrinter> PS;
+    bool reopeninfo = false;
+    bool setdefaultsvisible = false;
+    bool suggestionsclosed = false;
+    bool suggestionsopened = false; // a suggestions window exists (shown or hidden)
+    bool upgradeclosed = true;
+    QString windowtoopen;
+};
+
 class App {
 public:
     App() = delete;
 
-    // Properties, in the class's order.
-    static inline bool calibclosed = false;
-    static inline int32_t dateformat = 0;
-    static inline int32_t i1status = 0;   // written by the calibration worker, read after it ended
-    static inline bool infovisible = true;
-    static inline bool openpdf = true;
-    static inline QString pagesettings;
-    static inline std::shared_ptr<QPrinter> PS;
-    static inline bool reopeninfo = false;
-    static inline bool setdefaultsvisible = false;
-    static inline bool suggestionsclosed = false;
-    static inline bool suggestionsopened = false; // a suggestions window exists (shown or hidden)
-    static inline bool upgradeclosed = true;
-    static inline QString windowtoopen;
+    // Properties, in the class's order (initial values in AppProperties).
+    static inline AppProperties properties;
+    static constexpr bool& calibclosed = properties.calibclosed;
+    static constexpr int32_t& dateformat = properties.dateformat;
+    static constexpr int32_t& i1status = properties.i1status;
+    static constexpr bool& infovisible = properties.infovisible;
+    static constexpr bool& openpdf = properties.openpdf;
+    static constexpr QString& pagesettings = properties.pagesettings;
+    static constexpr std::shared_ptr<QPrinter>& PS = properties.PS;
+    static constexpr bool& reopeninfo = properties.reopeninfo;
+    static constexpr bool& setdefaultsvisible = properties.setdefaultsvisible;
+    static constexpr bool& suggestionsclosed = properties.suggestionsclosed;
+    static constexpr bool& suggestionsopened = properties.suggestionsopened;
+    static constexpr bool& upgradeclosed = properties.upgradeclosed;
+    static constexpr QString& windowtoopen = properties.windowtoopen;
 
     // Version information of the application package.
     static int32_t MajorVersion();
@@ -125,15 +144,29 @@ const FileType& Pdf();
 // Remembered window positions (screen pixels), kept in the preferences side file.
 namespace Windowpositions {
 
-inline int32_t mainwindowleft = 0;
-inline int32_t mainwindowtop = 0;
-inline int32_t infowindowleft = 0;
-inline int32_t infowindowtop = 0;
-inline int32_t suggestleft = 0;
-inline int32_t suggesttop = 0;
-// Set when suggesttop was given its default place before the main window's frame was known
-// (the first start): the suggestions window then puts itself below the frame when it opens.
-inline bool suggesttopawaitsframe = false;
+// The positions with their initial values, written here once: reset() puts a fresh set in place.
+struct Positions {
+    int32_t mainwindowleft = 0;
+    int32_t mainwindowtop = 0;
+    int32_t infowindowleft = 0;
+    int32_t infowindowtop = 0;
+    int32_t suggestleft = 0;
+    int32_t suggesttop = 0;
+    // Set when suggesttop was given its default place before the main window's frame was known
+    // (the first start): the suggestions window then puts itself below the frame when it opens.
+    bool suggesttopawaitsframe = false;
+};
+
+inline Positions positions;
+inline constexpr int32_t& mainwindowleft = positions.mainwindowleft;
+inline constexpr int32_t& mainwindowtop = positions.mainwindowtop;
+inline constexpr int32_t& infowindowleft = positions.infowindowleft;
+inline constexpr int32_t& infowindowtop = positions.infowindowtop;
+inline constexpr int32_t& suggestleft = positions.suggestleft;
+inline constexpr int32_t& suggesttop = positions.suggesttop;
+inline constexpr bool& suggesttopawaitsframe = positions.suggesttopawaitsframe;
+
+inline void reset() { positions = Positions{}; }
 
 } // namespace Windowpositions
 

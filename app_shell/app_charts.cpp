@@ -15,11 +15,11 @@
 
 namespace {
 
-// The first bytes of a chart file, at most ChartReader::maxChartBytes: enough for any chart,
+// The first bytes of a chart file, at most ChartFormat::maxFileBytes: enough for any chart,
 // whatever trails it. Nothing when it is not a regular file of its folder or cannot be read.
 std::optional<QByteArray> readChartBytes(const QString& path)
 {
-    return SafeFile::readRegularFile(path, ChartReader::maxChartBytes);
+    return SafeFile::readRegularFile(path, ChartFormat::maxFileBytes);
 }
 
 // A factory item larger than this is not a chart and is not copied.

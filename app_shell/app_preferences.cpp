@@ -22,8 +22,11 @@
 #include <QHash>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <variant>
+#include <vector>
 
 namespace Preferences {
 
@@ -119,15 +122,6 @@ QHash<QString, QByteArray>& storedBytes()
     return bytes;
 }
 
-QString readStoredString(BinaryReader& r)
-{
-    const QByteArray bytes = r.readPStringBytes();
-    const QString text = BinaryReader::decodeText(bytes);
-    if (!r.failed())
-        storedBytes().insert(text, bytes);
-    return text;
-}
-
 void writeStoredString(BinaryWriter& w, const QString& text)
 {
     const auto it = storedBytes().constFind(text);
@@ -144,6 +138,198 @@ float toSingle(double d)
     if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
         return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     return static_cast<float>(d);
+}
+
+// The main file's fields after the version string, in file order. Each names the state it
+// holds and the first format number that has it; writing, reading and committing a read
+// file all walk this one list.
+struct TextField {          // string; written back with the bytes it was read from
+    QString* state;
+    QString* alsoInto = nullptr;   // a second property that takes the text read
+};
+struct FlagField {          // Boolean
+    bool* state;
+};
+struct ToleranceField {     // Double, kept as a Single
+    float* state;
+};
+struct NumberField {        // Int8
+    int32_t* state;
+};
+struct UnnamedStringField {};   // string kept as its bytes (Preferences::unnamedField)
+struct ProoferListField {};     // Int8 count (at most maxStoredPrinters), then that many strings
+struct LanguageField {};        // string; Languages::langcode, read for the language check
+
+using FieldKind = std::variant<TextField, FlagField, ToleranceField, NumberField, UnnamedStringField,
+                               ProoferListField, LanguageField>;
+
+struct Field {
+    int sinceFormat;
+    FieldKind kind;
+};
+
+const std::vector<Field>& mainFileFields()
+{
+    using namespace ColourManager;
+    static const std::vector<Field> fields = {
+        {11, TextField{&companyname}},
+        {11, TextField{&currenttarget, &targetfilename}},   // the chart in use
+        {11, FlagField{&usecharttolerances}},
+        {11, ToleranceField{&prefsprimarytolerance}},
+        {11, ToleranceField{&prefspapertolerance}},
+        {11, ToleranceField{&prefsmaximumtolerance}},
+        {11, ToleranceField{&prefsaveragetolerance}},
+        {11, TextField{&currentprinter}},
+        {11, ProoferListField{}},
+        {11, FlagField{&App::infovisible}},
+        {11, UnnamedStringField{}},
+        {11, FlagField{&App::openpdf}},
+        {11, FlagField{&showsuggestions}},
+        {13, ToleranceField{&prefsprimaryDHTolerance}},
+        {13, ToleranceField{&prefsgreybalanceDHTolerance}},
+        {13, NumberField{&App::dateformat}},
+        {14, LanguageField{}},
+    };
+    return fields;
+}
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+// Writes every field from the shared state.
+void writeFields(BinaryWriter& w)
+{
+    for (const Field& field : mainFileFields()) {
+        std::visit(Overloaded{
+                       [&w](const TextField& f) { writeStoredString(w, *f.state); },
+                       [&w](const FlagField& f) { w.writeBoolean(*f.state); },
+                       [&w](const ToleranceField& f) { w.writeDouble(*f.state); },
+                       [&w](const NumberField& f) { w.writeInt8(*f.state); },
+                       [&w](const UnnamedStringField&) { w.writePStringBytes(unnamedField); },
+                       [&w](const ProoferListField&) {
+                           // The count is one signed byte: at most 127 proofers are stored.
+                           const int count = std::clamp(ColourManager::totalprinters, 0, maxStoredPrinters);
+                           w.writeInt8(count);
+                           for (int i = 0; i < count; ++i) {
+                               writeStoredString(w, ColourManager::printers.at(i));
+                               App::yield();
+                           }
+                       },
+                       [&w](const LanguageField&) { w.writePString(Languages::langcode); },
+                   },
+                   field.kind);
+    }
+}
+
+// A main file read into a temporary, committed to the shared state only when whole.
+struct MainFileContent {
+    int format = 0;
+    bool versionRead = false;
+    // Every field the format has was read, and then the end mark.
+    bool whole = false;
+    // One value per field of the format, in the list's order.
+    std::vector<std::variant<QString, bool, float, int32_t, QByteArray, QStringList>> values;
+    QString language;   // the file's own language (format 14 and later)
+    QHash<QString, QByteArray> storedBytes;
+};
+
+MainFileContent parseMainFile(const QByteArray& bytes)
+{
+    MainFileContent c;
+    BinaryReader r(bytes);
+    c.format = formatNumber(r.readPString());
+    c.versionRead = !r.failed();
+    if (!c.versionRead)
+        return c;
+    auto readText = [&r, &c] {
+        const QByteArray raw = r.readPStringBytes();
+        const QString text = BinaryReader::decodeText(raw);
+        if (!r.failed())
+            c.storedBytes.insert(text, raw);
+        return text;
+    };
+    bool refused = false;
+    if (c.format >= 11) {
+        for (const Field& field : mainFileFields()) {
+            if (field.sinceFormat > c.format)
+                break;
+            std::visit(Overloaded{
+                           [&](const TextField&) { c.values.emplace_back(readText()); },
+                           [&](const FlagField&) { c.values.emplace_back(r.readBoolean()); },
+                           [&](const ToleranceField&) { c.values.emplace_back(toSingle(r.readDouble())); },
+                           [&](const NumberField&) { c.values.emplace_back(r.readInt8()); },
+                           [&](const UnnamedStringField&) { c.values.emplace_back(r.readPStringBytes()); },
+                           [&](const ProoferListField&) {
+                               const int32_t count = r.readInt8();
+                               QStringList names;
+                               // A negative count is a damaged file, not an empty list.
+                               if (count < 0)
+                                   refused = true;
+                               for (int32_t i = 0; i < count && !r.failed(); ++i) {
+                                   names << readText();
+                                   App::yield();
+                               }
+                               c.values.emplace_back(names);
+                           },
+                           [&](const LanguageField&) {
+                               c.language = r.readPString();
+                               c.values.emplace_back(c.language);
+                           },
+                       },
+                       field.kind);
+            if (r.failed() || refused)
+                return c;
+        }
+    }
+    const QString mark = r.readPString();
+    c.whole = !r.failed() && mark.compare(QString::fromLatin1(endMark), Qt::CaseInsensitive) == 0;
+    return c;
+}
+
+// Puts the fields of a whole file into the shared state (the language goes through the
+// start-up language check instead).
+void commitFields(const MainFileContent& c)
+{
+    auto value = c.values.cbegin();
+    for (const Field& field : mainFileFields()) {
+        if (value == c.values.cend())
+            break;
+        std::visit(Overloaded{
+                       [&value](const TextField& f) {
+                           *f.state = std::get<QString>(*value);
+                           if (f.alsoInto)
+                               *f.alsoInto = *f.state;
+                       },
+                       [&value](const FlagField& f) { *f.state = std::get<bool>(*value); },
+                       [&value](const ToleranceField& f) { *f.state = std::get<float>(*value); },
+                       [&value](const NumberField& f) { *f.state = std::get<int32_t>(*value); },
+                       [&value](const UnnamedStringField&) { unnamedField = std::get<QByteArray>(*value); },
+                       [&value](const ProoferListField&) {
+                           const QStringList& names = std::get<QStringList>(*value);
+                           for (qsizetype i = 0; i < names.size(); ++i)
+                               ColourManager::printers.at(static_cast<size_t>(i)) = names.at(i);
+                           ColourManager::totalprinters = static_cast<int32_t>(names.size());
+                       },
+                       [](const LanguageField&) {},
+                   },
+                   field.kind);
+        ++value;
+    }
+    storedBytes() = c.storedBytes;
+}
+
+// The "windowpositions" file's six Int16 fields in file order: the suggestions window's top
+// comes before its left.
+const std::array<int32_t*, 6>& positionFields()
+{
+    using namespace Windowpositions;
+    static const std::array<int32_t*, 6> fields = {&mainwindowleft, &mainwindowtop, &infowindowleft,
+                                                   &infowindowtop,  &suggesttop,    &suggestleft};
+    return fields;
 }
 
 // The first maxBytes of a file; nothing when it is not a regular file of the user's folder
@@ -178,42 +364,17 @@ bool writeAll()
     // "pagesettings": exactly the page-setup text.
     save(sideFilePath("pagesettings"), App::pagesettings.toUtf8());
 
-    // "windowpositions": six Int16, suggestions window top before left.
+    // "windowpositions".
     BinaryWriter pos;
-    pos.writeInt16(Windowpositions::mainwindowleft);
-    pos.writeInt16(Windowpositions::mainwindowtop);
-    pos.writeInt16(Windowpositions::infowindowleft);
-    pos.writeInt16(Windowpositions::infowindowtop);
-    pos.writeInt16(Windowpositions::suggesttop);
-    pos.writeInt16(Windowpositions::suggestleft);
+    for (int32_t* field : positionFields())
+        pos.writeInt16(*field);
     save(sideFilePath("windowpositions"), pos.bytes());
 
     // The main file. The chart stored is the chart in use, whatever a rebuild of the chart
-    // list last read. The count is one signed byte: at most 127 proofers are stored.
-    const int count = std::clamp(totalprinters, 0, maxStoredPrinters);
+    // list last read.
     BinaryWriter w;
     w.writePString(QString::fromLatin1(writtenVersion));
-    writeStoredString(w, companyname);
-    writeStoredString(w, currenttarget);
-    w.writeBoolean(usecharttolerances);
-    w.writeDouble(prefsprimarytolerance);
-    w.writeDouble(prefspapertolerance);
-    w.writeDouble(prefsmaximumtolerance);
-    w.writeDouble(prefsaveragetolerance);
-    writeStoredString(w, currentprinter);
-    w.writeInt8(count);
-    for (int i = 0; i < count; ++i) {
-        writeStoredString(w, printers.at(i));
-        App::yield();
-    }
-    w.writeBoolean(App::infovisible);
-    w.writePStringBytes(unnamedField);
-    w.writeBoolean(App::openpdf);
-    w.writeBoolean(showsuggestions);
-    w.writeDouble(prefsprimaryDHTolerance);
-    w.writeDouble(prefsgreybalanceDHTolerance);
-    w.writeInt8(App::dateformat);
-    w.writePString(Languages::langcode);
+    writeFields(w);
     w.writePString(QString::fromLatin1(endMark));
     save(mainFilePath(newestGeneration), w.bytes());
 
@@ -232,12 +393,8 @@ void readWindowPositions()
             return;   // exists but cannot be opened: the positions stay
         if (bytes->size() == 12) {
             BinaryReader r(*bytes);
-            Windowpositions::mainwindowleft = r.readInt16();
-            Windowpositions::mainwindowtop = r.readInt16();
-            Windowpositions::infowindowleft = r.readInt16();
-            Windowpositions::infowindowtop = r.readInt16();
-            Windowpositions::suggesttop = r.readInt16();
-            Windowpositions::suggestleft = r.readInt16();
+            for (int32_t* field : positionFields())
+                *field = r.readInt16();
             if (Windowpositions::mainwindowleft < -30000) {
                 Windowpositions::mainwindowleft = 32;
                 Windowpositions::mainwindowtop = 32;
@@ -277,121 +434,42 @@ void applyPageSettings()
 
 enum class ReadOutcome { Complete, Incomplete, Quit };
 
-// Reads the main file's bytes and the side files into the shared state.
+// Reads the main file's bytes and the side files into the shared state. The main file's
+// fields are taken only from a whole file: one cut short or damaged anywhere, its version
+// string included, leaves them all as they were.
 ReadOutcome readAll(const QByteArray& bytes)
 {
-    using namespace ColourManager;
-    BinaryReader r(bytes);
-    storedBytes().clear();
-
     readWindowPositions();
     const QString sideLanguage = readLanguageSideFile();
 
-    const int n = formatNumber(r.readPString());
-    // A field counts only when it was read whole; after the first short read nothing more is
-    // taken from the file, so a damaged file never fills fields from the wrong bytes.
-    bool damaged = r.failed();
+    const MainFileContent file = parseMainFile(bytes);
 
     // The language the file gives; empty leaves the language in force.
     QString language;
-    if (n < 11) {
+    const bool older = file.versionRead && file.format < 11;
+    if (older) {
         Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_resettingpreferences()));
         App::SetDefaults(false);
-    } else {
-        auto ok = [&r, &damaged] {
-            if (r.failed())
-                damaged = true;
-            return !damaged;
-        };
-        QString s = readStoredString(r);
-        if (ok())
-            companyname = s;
-        s = readStoredString(r);
-        if (ok()) {
-            targetfilename = s;
-            currenttarget = s;
-        }
-        bool flag = r.readBoolean();
-        if (ok())
-            usecharttolerances = flag;
-        double d = r.readDouble();
-        if (ok())
-            prefsprimarytolerance = toSingle(d);
-        d = r.readDouble();
-        if (ok())
-            prefspapertolerance = toSingle(d);
-        d = r.readDouble();
-        if (ok())
-            prefsmaximumtolerance = toSingle(d);
-        d = r.readDouble();
-        if (ok())
-            prefsaveragetolerance = toSingle(d);
-        s = readStoredString(r);
-        if (ok())
-            currentprinter = s;
-        const int32_t count = r.readInt8();
-        if (ok()) {
-            if (count < 0) {
-                // A negative count is a damaged file, not an empty list.
-                totalprinters = 0;
-                damaged = true;
-            } else {
-                totalprinters = count;
-                for (int32_t i = 0; i < count && ok(); ++i) {
-                    s = readStoredString(r);
-                    if (ok())
-                        printers.at(i) = s;
-                    App::yield();
-                }
-                if (damaged)
-                    totalprinters = 0;
-            }
-        }
-        flag = r.readBoolean();
-        if (ok())
-            App::infovisible = flag;
-        const QByteArray unnamed = r.readPStringBytes();
-        if (ok())
-            unnamedField = unnamed;
-        flag = r.readBoolean();
-        if (ok())
-            App::openpdf = flag;
-        flag = r.readBoolean();
-        if (ok())
-            showsuggestions = flag;
-
+    } else if (file.versionRead) {
+        if (file.whole)
+            commitFields(file);
         // Formats 11 to 13 are English; from 14 on the side file's language wins over the
         // file's own.
         language = QStringLiteral("en");
-        if (n >= 13) {
-            d = r.readDouble();
-            if (ok())
-                prefsprimaryDHTolerance = toSingle(d);
-            d = r.readDouble();
-            if (ok())
-                prefsgreybalanceDHTolerance = toSingle(d);
-            const int32_t df = r.readInt8();
-            if (ok())
-                App::dateformat = df;
-            if (n >= 14) {
-                const QString fileLanguage = r.readPString();
-                language = !sideLanguage.isEmpty() ? sideLanguage : ok() ? fileLanguage : QString();
-            }
-        }
+        if (file.format >= 14)
+            language = !sideLanguage.isEmpty() ? sideLanguage : file.whole ? file.language : QString();
     }
 
     // The page setup is taken before the language check, which may end the program.
     App::pagesettings = readPageSettings();
     applyPageSettings();
 
-    if (n >= 11 && Languages::startupLanguageCheck(language)) {
+    if (file.versionRead && !older && Languages::startupLanguageCheck(language)) {
         Startup::quit(0);
         return ReadOutcome::Quit;
     }
 
-    const QString mark = damaged ? QString() : r.readPString();
-    const bool complete = !damaged && !r.failed() && mark.compare(QString::fromLatin1(endMark), Qt::CaseInsensitive) == 0
-                          && totalprinters > 0;
+    const bool complete = file.whole && ColourManager::totalprinters > 0;
     return complete ? ReadOutcome::Complete : ReadOutcome::Incomplete;
 }
 

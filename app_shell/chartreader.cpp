@@ -8,7 +8,14 @@
 
 namespace ChartReader {
 
+using namespace ChartFormat;
+
 namespace {
+
+QLatin1String latin1(std::string_view text)
+{
+    return QLatin1String(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 void yieldVia(void (*hook)())
 {
@@ -18,7 +25,8 @@ void yieldVia(void (*hook)())
 
 bool isEndMark(const QByteArray& rest)
 {
-    return rest.size() == 4 && rest.at(0) == 3 && rest.mid(1).compare("EOF", Qt::CaseInsensitive) == 0;
+    const qsizetype n = static_cast<qsizetype>(endMark.size());
+    return rest.size() == 1 + n && rest.at(0) == n && QLatin1String(rest.mid(1)).compare(latin1(endMark), Qt::CaseInsensitive) == 0;
 }
 
 // Reads the grey-balance block: count, numbers (1-based, turned into indexes) and the two
@@ -99,15 +107,15 @@ std::optional<ChartData> parse(const QByteArray& bytes, Refusal* why, void (*hoo
 
     BinaryReader in(bytes);
     const QString header = QString::fromUtf8(in.readPStringBytes());
-    if (in.failed() || !header.startsWith(QLatin1String("ISOVelicant"), Qt::CaseInsensitive))
+    if (in.failed() || !header.startsWith(latin1(magic), Qt::CaseInsensitive))
         return refuse(Refusal::BadHeader);
 
     ChartData chart;
-    chart.version = header.right(3);
+    chart.version = header.right(versionChars);
     chart.name = QString::fromUtf8(in.readPStringBytes());
     chart.patchesPerRow = in.readInt8();
     chart.rows = in.readInt8();
-    int32_t* special[5] = {&chart.cyanindex, &chart.magentaindex, &chart.yellowindex, &chart.blackindex,
+    int32_t* special[specialPatches] = {&chart.cyanindex, &chart.magentaindex, &chart.yellowindex, &chart.blackindex,
                            &chart.paperindex};
     for (int32_t* index : special)
         *index = in.readInt8() - 1;
@@ -128,14 +136,9 @@ std::optional<ChartData> parse(const QByteArray& bytes, Refusal* why, void (*hoo
     chart.patches.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         PatchRecord& p = chart.patches[static_cast<size_t>(i)];
-        in.skip(4); // reserved
-        p.cyan = in.readDouble();
-        p.magenta = in.readDouble();
-        p.yellow = in.readDouble();
-        p.black = in.readDouble();
-        p.L = in.readDouble();
-        p.a = in.readDouble();
-        p.b = in.readDouble();
+        in.skip(reservedBytes);
+        for (double PatchValues::*field : recordOrder)
+            p.*field = in.readDouble();
         p.name = QString::fromLatin1(in.readPStringBytes());
         if (in.failed())
             return refuse(Refusal::Truncated);

@@ -3,6 +3,8 @@
 // file never leaves the shared state half overwritten.
 #pragma once
 
+#include "platform/chartformat.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -12,14 +14,7 @@
 
 namespace ChartReader {
 
-// No valid chart file is larger than this; bytes beyond it are never read.
-inline constexpr qint64 maxChartBytes = 64 * 1024;
-inline constexpr int maxPatches = 73;
-inline constexpr int maxGreyPatches = 65;
-
-struct PatchRecord {
-    double cyan = 0.0, magenta = 0.0, yellow = 0.0, black = 0.0;
-    double L = 0.0, a = 0.0, b = 0.0;
+struct PatchRecord : ChartFormat::PatchValues {
     QString name;
 };
 
@@ -52,9 +47,9 @@ enum class Refusal {
     None,
     BadHeader,        // not "ISOVelicant..."
     Truncated,        // ends before the last patch record (or inside the grey-balance block)
-    BadGeometry,      // patches per row or rows below 1, or more than 73 patches
+    BadGeometry,      // patches per row or rows below 1, or more than maxPatches patches
     BadPatchNumber,   // a special or grey-balance patch number outside 1..n
-    BadGreyCount,     // grey-balance count outside 0..65
+    BadGreyCount,     // grey-balance count outside 0..maxGreyPatches
 };
 
 // Parses the bytes of a chart definition file. Returns the chart, or nothing with the

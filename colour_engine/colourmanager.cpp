@@ -35,58 +35,7 @@ RowReading::Lab labOf(const colourvalues& t, int32_t i)
 
 void initialise()
 {
-    targetnumpatches = targetnumrows = numpatchesintarget = 0;
-    paperindex = cyanindex = magentaindex = yellowindex = blackindex = 0;
-    redindex = greenindex = blueindex = 0;
-    numgreybalancepatches = 0;
-    greypatchindex.assign(65, 0);
-    chartisocompatible = false;
-    targetname.clear();
-    targetfilename.clear();
-    profilename.clear();
-    targetcolours.reset();
-
-    currenttarget = QStringLiteral("0");
-    currentprinter.clear();
-    companyname.clear();
-    jobname.clear();
-    timeread.clear();
-    currentrow = 0;
-    colours.reset();
-
-    printers.fill(QString());
-    totalprinters = 0;
-    chartnames.fill(QString());
-    chartfilenames.fill(QString());
-    knowncharts = 0;
-
-    PrimaryTolerance = PaperTolerance = AverageTolerance = MaximumTolerance = 0.0f;
-    maximumprimaryDHTolerance = 2.5f;
-    averagegreybalanceDHTolerance = 2.5f;
-    prefsprimarytolerance = 5.0f;
-    prefspapertolerance = 3.0f;
-    prefsaveragetolerance = 3.0f;
-    prefsmaximumtolerance = 6.0f;
-    prefsprimaryDHTolerance = 2.5f;
-    prefsgreybalanceDHTolerance = 1.5f;
-    chartprimarytolerance = chartpapertolerance = chartaveragetolerance = chartmaximumtolerance = 0.0f;
-    chartmaximumprimaryDHTolerance = chartaveragegreybalanceDHTolerance = 0.0f;
-
-    AverageDE = 0.0f;
-    MaximumDE = 6.0f;
-    averagegreybalanceDH = 0.0f;
-    passed = paperpassed = averagepassed = maximumpassed = primarypassed = false;
-    primarydhpassed = greybalancedhpassed = false;
-    cyandepassed = magentadepassed = yellowdepassed = blackdepassed = false;
-    cyandhpassed = magentadhpassed = yellowdhpassed = blackdhpassed = false;
-
-    demethod = QStringLiteral("deab");
-    useiso126477 = true;
-    usecharttolerances = false;
-    showsuggestions = true;
-    finished = false;
-    reportprinted = false;
-    i1iscalibrated = false;
+    properties = Properties{};
 }
 
 float calculatedeltaE(int32_t i)

@@ -18,95 +18,178 @@ namespace ColourManager {
 inline constexpr int listUpperBound = 512;
 inline constexpr int listSlots = listUpperBound + 1;
 
-// 1. Chart geometry and special patches of the chart last read.
-inline int32_t targetnumpatches = 0;
-inline int32_t targetnumrows = 0;
-inline int32_t numpatchesintarget = 0;
-inline int32_t paperindex = 0;
-inline int32_t cyanindex = 0;
-inline int32_t magentaindex = 0;
-inline int32_t yellowindex = 0;
-inline int32_t blackindex = 0;
-// The red, green and blue patches: absentIndex when the loaded chart has no such patch.
+// The index of a red, green or blue patch that the loaded chart lacks.
 inline constexpr int32_t absentIndex = -1;
-inline int32_t redindex = 0;
-inline int32_t greenindex = 0;
-inline int32_t blueindex = 0;
-inline int32_t numgreybalancepatches = 0;
-inline std::vector<int32_t> greypatchindex = std::vector<int32_t>(65, 0);
-inline bool chartisocompatible = false;
-inline QString targetname;
-inline QString targetfilename;
-inline QString profilename;
-inline std::unique_ptr<colourvalues> targetcolours;
 
-// 2. Current choices and the measurement in hand.
-inline QString currenttarget = QStringLiteral("0");
-inline QString currentprinter;
-inline QString companyname;
-inline QString jobname;
-inline QString timeread;
-inline int32_t currentrow = 0;
-inline std::unique_ptr<colourvalues> colours;
+// Every property with its initial value, written here once: initialise() puts a fresh
+// Properties in place, so a property added here is reset with the others.
+struct Properties {
+    // 1. Chart geometry and special patches of the chart last read.
+    int32_t targetnumpatches = 0;
+    int32_t targetnumrows = 0;
+    int32_t numpatchesintarget = 0;
+    int32_t paperindex = 0;
+    int32_t cyanindex = 0;
+    int32_t magentaindex = 0;
+    int32_t yellowindex = 0;
+    int32_t blackindex = 0;
+    // The red, green and blue patches: absentIndex when the loaded chart has no such patch.
+    int32_t redindex = 0;
+    int32_t greenindex = 0;
+    int32_t blueindex = 0;
+    int32_t numgreybalancepatches = 0;
+    std::vector<int32_t> greypatchindex = std::vector<int32_t>(65, 0);
+    bool chartisocompatible = false;
+    QString targetname;
+    QString targetfilename;
+    QString profilename;
+    std::unique_ptr<colourvalues> targetcolours;
 
-// 3. Proofer list and chart list (513 slots each, never resized).
-inline std::array<QString, listSlots> printers{};
-inline int32_t totalprinters = 0;
-inline std::array<QString, listSlots> chartnames{};
-inline std::array<QString, listSlots> chartfilenames{};
-inline int32_t knowncharts = 0;
+    // 2. Current choices and the measurement in hand.
+    QString currenttarget = QStringLiteral("0");
+    QString currentprinter;
+    QString companyname;
+    QString jobname;
+    QString timeread;
+    int32_t currentrow = 0;
+    std::unique_ptr<colourvalues> colours;
 
-// 4. Tolerance sets: in force, preference set, chart set.
-inline float PrimaryTolerance = 0.0f;
-inline float PaperTolerance = 0.0f;
-inline float AverageTolerance = 0.0f;
-inline float MaximumTolerance = 0.0f;
-inline float maximumprimaryDHTolerance = 2.5f;
-inline float averagegreybalanceDHTolerance = 2.5f;
+    // 3. Proofer list and chart list (513 slots each, never resized).
+    std::array<QString, listSlots> printers{};
+    int32_t totalprinters = 0;
+    std::array<QString, listSlots> chartnames{};
+    std::array<QString, listSlots> chartfilenames{};
+    int32_t knowncharts = 0;
 
-inline float prefsprimarytolerance = 5.0f;
-inline float prefspapertolerance = 3.0f;
-inline float prefsaveragetolerance = 3.0f;
-inline float prefsmaximumtolerance = 6.0f;
-inline float prefsprimaryDHTolerance = 2.5f;
-inline float prefsgreybalanceDHTolerance = 1.5f;
+    // 4. Tolerance sets: in force, preference set, chart set.
+    float PrimaryTolerance = 0.0f;
+    float PaperTolerance = 0.0f;
+    float AverageTolerance = 0.0f;
+    float MaximumTolerance = 0.0f;
+    float maximumprimaryDHTolerance = 2.5f;
+    float averagegreybalanceDHTolerance = 2.5f;
 
-inline float chartprimarytolerance = 0.0f;
-inline float chartpapertolerance = 0.0f;
-inline float chartaveragetolerance = 0.0f;
-inline float chartmaximumtolerance = 0.0f;
-inline float chartmaximumprimaryDHTolerance = 0.0f;
-inline float chartaveragegreybalanceDHTolerance = 0.0f;
+    float prefsprimarytolerance = 5.0f;
+    float prefspapertolerance = 3.0f;
+    float prefsaveragetolerance = 3.0f;
+    float prefsmaximumtolerance = 6.0f;
+    float prefsprimaryDHTolerance = 2.5f;
+    float prefsgreybalanceDHTolerance = 1.5f;
 
-// 5. Results and verdicts of the last evaluation.
-inline float AverageDE = 0.0f;
-inline float MaximumDE = 6.0f;
-inline float averagegreybalanceDH = 0.0f;
-inline bool passed = false;
-inline bool paperpassed = false;
-inline bool averagepassed = false;
-inline bool maximumpassed = false;
-inline bool primarypassed = false;
-inline bool primarydhpassed = false;
-inline bool greybalancedhpassed = false;
-inline bool cyandepassed = false;
-inline bool magentadepassed = false;
-inline bool yellowdepassed = false;
-inline bool blackdepassed = false;
-inline bool cyandhpassed = false;
-inline bool magentadhpassed = false;
-inline bool yellowdhpassed = false;
-inline bool blackdhpassed = false;
+    float chartprimarytolerance = 0.0f;
+    float chartpapertolerance = 0.0f;
+    float chartaveragetolerance = 0.0f;
+    float chartmaximumtolerance = 0.0f;
+    float chartmaximumprimaryDHTolerance = 0.0f;
+    float chartaveragegreybalanceDHTolerance = 0.0f;
 
-// 6. Switches.
-inline QString demethod = QStringLiteral("deab");
-inline bool useiso126477 = true;
-inline bool usecharttolerances = false;
-inline bool showsuggestions = true;
-inline bool finished = false;
-// A proof label has been printed for the current measurement.
-inline bool reportprinted = false;
-inline bool i1iscalibrated = false;
+    // 5. Results and verdicts of the last evaluation.
+    float AverageDE = 0.0f;
+    float MaximumDE = 6.0f;
+    float averagegreybalanceDH = 0.0f;
+    bool passed = false;
+    bool paperpassed = false;
+    bool averagepassed = false;
+    bool maximumpassed = false;
+    bool primarypassed = false;
+    bool primarydhpassed = false;
+    bool greybalancedhpassed = false;
+    bool cyandepassed = false;
+    bool magentadepassed = false;
+    bool yellowdepassed = false;
+    bool blackdepassed = false;
+    bool cyandhpassed = false;
+    bool magentadhpassed = false;
+    bool yellowdhpassed = false;
+    bool blackdhpassed = false;
+
+    // 6. Switches.
+    QString demethod = QStringLiteral("deab");
+    bool useiso126477 = true;
+    bool usecharttolerances = false;
+    bool showsuggestions = true;
+    bool finished = false;
+    // A proof label has been printed for the current measurement.
+    bool reportprinted = false;
+    bool i1iscalibrated = false;
+};
+
+inline Properties properties;
+
+// The properties by their own names.
+inline constexpr int32_t& targetnumpatches = properties.targetnumpatches;
+inline constexpr int32_t& targetnumrows = properties.targetnumrows;
+inline constexpr int32_t& numpatchesintarget = properties.numpatchesintarget;
+inline constexpr int32_t& paperindex = properties.paperindex;
+inline constexpr int32_t& cyanindex = properties.cyanindex;
+inline constexpr int32_t& magentaindex = properties.magentaindex;
+inline constexpr int32_t& yellowindex = properties.yellowindex;
+inline constexpr int32_t& blackindex = properties.blackindex;
+inline constexpr int32_t& redindex = properties.redindex;
+inline constexpr int32_t& greenindex = properties.greenindex;
+inline constexpr int32_t& blueindex = properties.blueindex;
+inline constexpr int32_t& numgreybalancepatches = properties.numgreybalancepatches;
+inline constexpr std::vector<int32_t>& greypatchindex = properties.greypatchindex;
+inline constexpr bool& chartisocompatible = properties.chartisocompatible;
+inline constexpr QString& targetname = properties.targetname;
+inline constexpr QString& targetfilename = properties.targetfilename;
+inline constexpr QString& profilename = properties.profilename;
+inline constexpr std::unique_ptr<colourvalues>& targetcolours = properties.targetcolours;
+inline constexpr QString& currenttarget = properties.currenttarget;
+inline constexpr QString& currentprinter = properties.currentprinter;
+inline constexpr QString& companyname = properties.companyname;
+inline constexpr QString& jobname = properties.jobname;
+inline constexpr QString& timeread = properties.timeread;
+inline constexpr int32_t& currentrow = properties.currentrow;
+inline constexpr std::unique_ptr<colourvalues>& colours = properties.colours;
+inline constexpr std::array<QString, listSlots>& printers = properties.printers;
+inline constexpr int32_t& totalprinters = properties.totalprinters;
+inline constexpr std::array<QString, listSlots>& chartnames = properties.chartnames;
+inline constexpr std::array<QString, listSlots>& chartfilenames = properties.chartfilenames;
+inline constexpr int32_t& knowncharts = properties.knowncharts;
+inline constexpr float& PrimaryTolerance = properties.PrimaryTolerance;
+inline constexpr float& PaperTolerance = properties.PaperTolerance;
+inline constexpr float& AverageTolerance = properties.AverageTolerance;
+inline constexpr float& MaximumTolerance = properties.MaximumTolerance;
+inline constexpr float& maximumprimaryDHTolerance = properties.maximumprimaryDHTolerance;
+inline constexpr float& averagegreybalanceDHTolerance = properties.averagegreybalanceDHTolerance;
+inline constexpr float& prefsprimarytolerance = properties.prefsprimarytolerance;
+inline constexpr float& prefspapertolerance = properties.prefspapertolerance;
+inline constexpr float& prefsaveragetolerance = properties.prefsaveragetolerance;
+inline constexpr float& prefsmaximumtolerance = properties.prefsmaximumtolerance;
+inline constexpr float& prefsprimaryDHTolerance = properties.prefsprimaryDHTolerance;
+inline constexpr float& prefsgreybalanceDHTolerance = properties.prefsgreybalanceDHTolerance;
+inline constexpr float& chartprimarytolerance = properties.chartprimarytolerance;
+inline constexpr float& chartpapertolerance = properties.chartpapertolerance;
+inline constexpr float& chartaveragetolerance = properties.chartaveragetolerance;
+inline constexpr float& chartmaximumtolerance = properties.chartmaximumtolerance;
+inline constexpr float& chartmaximumprimaryDHTolerance = properties.chartmaximumprimaryDHTolerance;
+inline constexpr float& chartaveragegreybalanceDHTolerance = properties.chartaveragegreybalanceDHTolerance;
+inline constexpr float& AverageDE = properties.AverageDE;
+inline constexpr float& MaximumDE = properties.MaximumDE;
+inline constexpr float& averagegreybalanceDH = properties.averagegreybalanceDH;
+inline constexpr bool& passed = properties.passed;
+inline constexpr bool& paperpassed = properties.paperpassed;
+inline constexpr bool& averagepassed = properties.averagepassed;
+inline constexpr bool& maximumpassed = properties.maximumpassed;
+inline constexpr bool& primarypassed = properties.primarypassed;
+inline constexpr bool& primarydhpassed = properties.primarydhpassed;
+inline constexpr bool& greybalancedhpassed = properties.greybalancedhpassed;
+inline constexpr bool& cyandepassed = properties.cyandepassed;
+inline constexpr bool& magentadepassed = properties.magentadepassed;
+inline constexpr bool& yellowdepassed = properties.yellowdepassed;
+inline constexpr bool& blackdepassed = properties.blackdepassed;
+inline constexpr bool& cyandhpassed = properties.cyandhpassed;
+inline constexpr bool& magentadhpassed = properties.magentadhpassed;
+inline constexpr bool& yellowdhpassed = properties.yellowdhpassed;
+inline constexpr bool& blackdhpassed = properties.blackdhpassed;
+inline constexpr QString& demethod = properties.demethod;
+inline constexpr bool& useiso126477 = properties.useiso126477;
+inline constexpr bool& usecharttolerances = properties.usecharttolerances;
+inline constexpr bool& showsuggestions = properties.showsuggestions;
+inline constexpr bool& finished = properties.finished;
+inline constexpr bool& reportprinted = properties.reportprinted;
+inline constexpr bool& i1iscalibrated = properties.i1iscalibrated;
 
 // Puts every property back to its initial value (program start; tests).
 void initialise();

@@ -92,8 +92,8 @@ QString chartFileName(const QString& name)
 
 bool nameFits(const QString& name)
 {
-    return name.toUtf8().size() <= ChartFile::maxNameBytes
-           && chartFileName(name).toUtf8().size() <= ChartFile::maxNameBytes;
+    return name.toUtf8().size() <= ChartFormat::maxNameBytes
+           && chartFileName(name).toUtf8().size() <= ChartFormat::maxNameBytes;
 }
 
 std::optional<ChartFile::Definition> makeDefinition(const StripLayout& layout, const QString& name,

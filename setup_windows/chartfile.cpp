@@ -5,7 +5,14 @@
 
 namespace ChartFile {
 
+using namespace ChartFormat;
+
 namespace {
+
+QByteArray latin1(std::string_view text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 bool fail(QString* error, const QString& text)
 {
@@ -43,7 +50,7 @@ std::optional<QByteArray> encode(const Definition& chart, QString* error)
         return std::nullopt;
 
     BinaryWriter out;
-    out.writePStringBytes(QByteArray(header));
+    out.writePStringBytes(latin1(writtenHeader));
     out.writePStringBytes(chart.name.toUtf8());
     for (int32_t v : {chart.patchesPerRow, chart.rows, chart.cyan, chart.magenta, chart.yellow, chart.black, chart.paper})
         out.writeInt8(v);
@@ -52,8 +59,8 @@ std::optional<QByteArray> encode(const Definition& chart, QString* error)
         out.writeSingle(static_cast<float>(v));
     for (const PatchRecord& p : chart.patches) {
         out.writeInt32(reservedValue);
-        for (double v : {p.cyan, p.magenta, p.yellow, p.black, p.L, p.a, p.b})
-            out.writeDouble(v);
+        for (double PatchRecord::*field : recordOrder)
+            out.writeDouble(p.*field);
         out.writePStringBytes(QByteArray()); // patch name, always empty
     }
     out.writeInt8(static_cast<int32_t>(chart.greyNumbers.size()));
@@ -61,7 +68,7 @@ std::optional<QByteArray> encode(const Definition& chart, QString* error)
         out.writeInt8(number);
     out.writeSingle(static_cast<float>(chart.primaryDHTolerance));
     out.writeSingle(static_cast<float>(chart.greyDHTolerance));
-    out.writePStringBytes(QByteArray(endMark));
+    out.writePStringBytes(latin1(endMark));
     return out.bytes();
 }
 

@@ -1,6 +1,8 @@
-// The chart definition file: one binary file per chart, big-endian, one-length-byte
-// strings, written in a single pass and saved atomically.
+// Writing chart definition files (layout in platform/chartformat.h): written in a single
+// pass and saved atomically.
 #pragma once
+
+#include "platform/chartformat.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,20 +12,7 @@
 
 namespace ChartFile {
 
-// The magic word and format version this program writes.
-inline constexpr const char* header = "ISOVelicant1.5";
-inline constexpr const char* endMark = "EOF";
-// The reserved 32-bit value at the start of each patch record.
-inline constexpr int32_t reservedValue = 0;
-inline constexpr int recordBytes = 61;
-inline constexpr int maxPatches = 73;
-inline constexpr int maxGreyPatches = 65;
-inline constexpr int maxNameBytes = 255;
-
-struct PatchRecord {
-    double cyan = 0.0, magenta = 0.0, yellow = 0.0, black = 0.0;   // percent
-    double L = 0.0, a = 0.0, b = 0.0;                                // reference CIELab (D50)
-};
+using PatchRecord = ChartFormat::PatchValues;
 
 struct Definition {
     QString name;                  // display name, at most 255 UTF-8 bytes

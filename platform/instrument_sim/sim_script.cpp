@@ -1,5 +1,6 @@
 #include "platform/instrument_sim/sim_script.h"
 
+#include "platform/chartformat.h"
 #include "platform/regular_file.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ namespace i1sim {
 
 namespace {
 
-constexpr std::size_t maxChartBytes = 1 << 20;
 constexpr double maxSeconds = 600.0;
 
 std::string lower(std::string s)
@@ -430,7 +430,7 @@ bool Caseless::operator()(const std::string& x, const std::string& y) const
 bool readChartRow(const std::string& path, int row, std::vector<Lab>& out, std::string& error)
 {
     std::string bytes;
-    const RegularFile::Status status = RegularFile::read(path, maxChartBytes, true, bytes);
+    const RegularFile::Status status = RegularFile::read(path, ChartFormat::maxFileBytes, true, bytes);
     if (status == RegularFile::Status::TooLarge) {
         error = "too large for a chart definition";
         return false;
@@ -444,11 +444,12 @@ bool readChartRow(const std::string& path, int row, std::vector<Lab>& out, std::
     std::string name;
     int perRow = 0;
     int rows = 0;
-    if (!r.text(header) || !startsWithCaseless(header, "ISOVelicant")) {
+    if (!r.text(header) || !startsWithCaseless(header, std::string(ChartFormat::magic))) {
         error = "not a chart definition file";
         return false;
     }
-    if (!r.text(name) || !r.int8(perRow) || !r.int8(rows) || !r.skip(5 + 16)) {
+    // Patches per row and rows; the patch numbers and tolerances that follow are not needed.
+    if (!r.text(name) || !r.int8(perRow) || !r.int8(rows) || !r.skip(ChartFormat::fixedHeaderBytes - 2)) {
         error = "truncated chart header";
         return false;
     }
@@ -464,14 +465,16 @@ bool readChartRow(const std::string& path, int row, std::vector<Lab>& out, std::
     const int first = (row - 1) * perRow;
     const int last = first + perRow; // one past
     for (int k = 0; k < last; ++k) {
-        double cmyk = 0.0;
-        double lab[3] = {0.0, 0.0, 0.0};
+        ChartFormat::PatchValues p;
+        bool whole = r.skip(ChartFormat::reservedBytes);
+        for (double ChartFormat::PatchValues::*field : ChartFormat::recordOrder)
+            whole = whole && r.float64(p.*field);
         std::string patchName;
-        if (!r.skip(4) || !r.float64(cmyk) || !r.float64(cmyk) || !r.float64(cmyk) || !r.float64(cmyk)
-            || !r.float64(lab[0]) || !r.float64(lab[1]) || !r.float64(lab[2]) || !r.text(patchName)) {
+        if (!whole || !r.text(patchName)) {
             error = "truncated at patch " + std::to_string(k + 1);
             return false;
         }
+        const double lab[3] = {p.L, p.a, p.b};
         if (k < first)
             continue;
         if (!std::isfinite(lab[0]) || !std::isfinite(lab[1]) || !std::isfinite(lab[2])

@@ -68,9 +68,7 @@ void ShellEnvironment::resetSharedState()
     ColourManager::colours = std::make_unique<colourvalues>();
     ColourManager::targetcolours = std::make_unique<colourvalues>();
     App::resetProperties();
-    Windowpositions::mainwindowleft = Windowpositions::mainwindowtop = 0;
-    Windowpositions::infowindowleft = Windowpositions::infowindowtop = 0;
-    Windowpositions::suggestleft = Windowpositions::suggesttop = 0;
+    Windowpositions::reset();
     Languages::langcode = QStringLiteral("en");
     Preferences::readInThisRun = false;
     Preferences::unnamedField.clear();

@@ -28,8 +28,17 @@ protected:
 
 TEST_F(ColourManagerTest, InitialValuesBeforeAnyChart)
 {
-    ColourManager::initialise();
     using namespace ColourManager;
+    // A property of every group changed first, so the reset has to put each back.
+    numpatchesintarget = 46;
+    greypatchindex.clear();
+    currenttarget = QStringLiteral("c.vqk");
+    printers.at(3) = QStringLiteral("P4");
+    prefsprimarytolerance = 9.0f;
+    MaximumDE = 0.5f;
+    passed = true;
+    demethod = QStringLiteral("de2000");
+    ColourManager::initialise();
     EXPECT_EQ(numpatchesintarget, 0);
     EXPECT_EQ(targetnumpatches, 0);
     EXPECT_EQ(targetnumrows, 0);
@@ -52,6 +61,7 @@ TEST_F(ColourManagerTest, InitialValuesBeforeAnyChart)
     EXPECT_FALSE(usecharttolerances);
     EXPECT_EQ(currenttarget, QStringLiteral("0"));
     EXPECT_EQ(printers.size(), 513u);
+    EXPECT_TRUE(printers.at(3).isEmpty());
     EXPECT_EQ(chartnames.size(), 513u);
     EXPECT_EQ(greypatchindex.size(), 65u);
     EXPECT_EQ(targetcolours, nullptr);

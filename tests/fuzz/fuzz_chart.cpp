@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ChartReader::Refusal why = ChartReader::Refusal::None;
     const std::optional<ChartReader::ChartData> chart = ChartReader::parse(bytes, &why);
     if (chart) {
-        if (chart->patchCount() < 1 || chart->patchCount() > ChartReader::maxPatches)
+        if (chart->patchCount() < 1 || chart->patchCount() > ChartFormat::maxPatches)
             __builtin_trap();   // the reader promised a geometry it checks
         ChartReader::commit(*chart, QStringLiteral("fuzz.vqk"));
     } else if (why == ChartReader::Refusal::None) {

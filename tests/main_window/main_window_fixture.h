@@ -111,10 +111,7 @@ protected:
         ColourManager::colours = std::make_unique<colourvalues>();
         ColourManager::targetcolours = std::make_unique<colourvalues>();
         App::resetProperties();
-        App::suggestionsopened = false;
-        Windowpositions::mainwindowleft = Windowpositions::mainwindowtop = 0;
-        Windowpositions::infowindowleft = Windowpositions::infowindowtop = 0;
-        Windowpositions::suggestleft = Windowpositions::suggesttop = 0;
+        Windowpositions::reset();
         Languages::langcode = QStringLiteral("en");
         Platform::displayAreaHandler = [this] { return screen; };
         Platform::msgBoxHandler = [this](const Platform::MessageBoxCall& call) {

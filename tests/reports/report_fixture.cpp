@@ -40,8 +40,8 @@ void ReportTest::SetUp()
     Languages::pdffont.clear();
     Languages::pdffontlatin.clear();
     Languages::pdfencoding = 39;
-    App::openpdf = true;
-    App::dateformat = 0;
+    App::resetProperties();
+    ColourManager::initialise();
     setMeasurement(46);
 }
 

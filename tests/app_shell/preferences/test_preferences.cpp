@@ -271,7 +271,9 @@ TEST(PreferencesStore, OversizedStringsAndProoferListsKeepTheRecordAligned)
 }
 
 // Older formats, other generations' file names and damaged files. Each case starts from the
-// initial state with a few sentinels set, so a field taken from the wrong bytes shows.
+// initial state with a few sentinels set, so a field taken from the wrong bytes shows. A file
+// that is not whole (cut short, no end mark, a negative proofer count, a version string that
+// does not fit) leaves every field as it was and asks for the first-run window.
 TEST(PreferencesStore, OlderGenerationsAndDamagedFiles)
 {
     struct Case {
@@ -301,15 +303,16 @@ TEST(PreferencesStore, OlderGenerationsAndDamagedFiles)
         {"format 13 from Preferences15 upgrades, English", 2,
          file([](MainFile& f) { f.version = "1.3"; f.format = 13; }), true, false, false, true, acme, 2, 1, "en"},
         {"upgrade without its end mark", 0,
-         file([](MainFile& f) { f.version = "1.3"; f.format = 13; f.mark = QString(); }), false, false, true, true, acme, 2, 1, "en"},
+         file([](MainFile& f) { f.version = "1.3"; f.format = 13; f.mark = QString(); }), false, false, true, true, none, 0, 7, "en"},
         {"end mark in lower case", 3, file([](MainFile& f) { f.mark = "eof"; }), true, false, false, false, acme, 2, 1, "it"},
-        {"missing end mark", 3, file([](MainFile& f) { f.mark = QString(); }), false, false, true, false, acme, 2, 1, "it"},
+        {"missing end mark", 3, file([](MainFile& f) { f.mark = QString(); }), false, false, true, false, none, 0, 7, "it"},
+        {"another end mark", 3, file([](MainFile& f) { f.mark = "END"; }), false, false, true, false, none, 0, 7, "it"},
         {"zero proofers", 3, file([](MainFile& f) { f.count = 0; f.names.clear(); }), false, false, true, false, acme, 0, 1, "it"},
-        {"negative proofer count", 3, file([](MainFile& f) { f.count = -3; }), false, false, true, false, acme, 0, 7, "it"},
-        {"cut inside the proofer names", 3, [] { return MainFile().bytes().left(75); }, false, false, true, false, acme, 0, 7, "it"},
+        {"negative proofer count", 3, file([](MainFile& f) { f.count = -3; }), false, false, true, false, none, 0, 7, "it"},
+        {"cut inside the proofer names", 3, [] { return MainFile().bytes().left(75); }, false, false, true, false, none, 0, 7, "it"},
         {"cut after the version", 3, [] { return QByteArray("\x03" "1.4", 4); }, false, false, true, false, none, 0, 7, "it"},
-        {"garbage", 3, [] { return QByteArray("\xff\x13\x37 not a preferences file at all"); }, false, true, true, false, none, 0, 7, "no"},
-        {"empty file", 3, [] { return QByteArray(); }, false, true, true, false, none, 0, 7, "no"},
+        {"garbage", 3, [] { return QByteArray("\xff\x13\x37 not a preferences file at all"); }, false, false, true, false, none, 0, 7, "no"},
+        {"empty file", 3, [] { return QByteArray(); }, false, false, true, false, none, 0, 7, "no"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,6 +348,78 @@ TEST(PreferencesStore, OlderGenerationsAndDamagedFiles)
         }
         closeUpgradeWindow();
     }
+}
+
+namespace {
+
+// Every property the main file holds, as text, to compare the state before and after a read.
+QStringList mainFileState()
+{
+    using namespace ColourManager;
+    auto number = [](double v) { return QString::number(v); };
+    return {companyname, currenttarget, targetfilename, number(usecharttolerances), number(prefsprimarytolerance),
+            number(prefspapertolerance), number(prefsmaximumtolerance), number(prefsaveragetolerance), currentprinter,
+            number(totalprinters), printers.at(0), printers.at(1), number(App::infovisible),
+            QString::fromLatin1(Preferences::unnamedField.toHex()), number(App::openpdf), number(showsuggestions),
+            number(prefsprimaryDHTolerance), number(prefsgreybalanceDHTolerance), number(App::dateformat),
+            Languages::langcode};
+}
+
+} // namespace
+
+// The main file the program writes, cut at every length (inside the version string too),
+// is refused whole: no property it holds changes and the first-run window is asked for.
+// Only the whole file is taken.
+TEST(PreferencesStore, AFileCutAtAnyLengthLeavesTheStateUntouched)
+{
+    ShellEnvironment s;
+    s.addUserChart(QStringLiteral("c.vqk"), QStringLiteral("Quorvanel ISO - C"));
+    s.writeFile(mainFile(s), "old");
+    Preferences::readInThisRun = true;
+    // Every field differs from its initial value, so a field taken from a cut file shows.
+    using namespace ColourManager;
+    companyname = QStringLiteral("Acme");
+    currenttarget = QStringLiteral("c.vqk");
+    usecharttolerances = true;
+    prefsprimarytolerance = 4.0f;
+    prefspapertolerance = 2.0f;
+    prefsmaximumtolerance = 7.0f;
+    prefsaveragetolerance = 2.5f;
+    currentprinter = QStringLiteral("P2");
+    printers.at(0) = QStringLiteral("P1");
+    printers.at(1) = QStringLiteral("P2");
+    totalprinters = 2;
+    App::infovisible = false;
+    Preferences::unnamedField = "x";
+    App::openpdf = false;
+    showsuggestions = false;
+    prefsprimaryDHTolerance = 3.5f;
+    prefsgreybalanceDHTolerance = 2.0f;
+    App::dateformat = 1;
+    ASSERT_TRUE(App::SetPreferences(true));
+    targetfilename = currenttarget;   // as the read sets both
+    const QStringList written = mainFileState();
+    const QByteArray full = s.readFile(mainFile(s));
+    ASSERT_GT(full.size(), 80);
+    // Without a language side file the main file's own language is the one read.
+    ASSERT_TRUE(QFile::remove(s.file(QStringLiteral("language"))));
+
+    for (int cut = 0; cut < full.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        ShellEnvironment::resetSharedState();
+        s.writeFile(mainFile(s), full.left(cut));
+        const QStringList before = mainFileState();
+        EXPECT_FALSE(App::SetPreferences(false));
+        EXPECT_EQ(mainFileState(), before);
+        EXPECT_EQ(App::windowtoopen, QStringLiteral("setdefaultswindow"));
+    }
+    EXPECT_FALSE(s.messages.contains(QStringLiteral("Resetting Preferences")));
+
+    ShellEnvironment::resetSharedState();
+    s.writeFile(mainFile(s), full);
+    EXPECT_TRUE(App::SetPreferences(false));
+    EXPECT_EQ(mainFileState(), written);
+    EXPECT_TRUE(App::windowtoopen.isEmpty());
 }
 
 TEST(PreferencesStore, WindowPositionsSideFile)

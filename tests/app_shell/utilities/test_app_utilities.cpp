@@ -14,7 +14,15 @@ namespace {
 
 TEST(AppUtilities, InitialProperties)
 {
+    // Changed first, so the resets have to put each back.
+    App::infovisible = App::openpdf = App::upgradeclosed = false;
+    App::calibclosed = App::setdefaultsvisible = true;
+    App::dateformat = 2;
+    App::windowtoopen = QStringLiteral("setdefaultswindow");
+    Windowpositions::suggesttop = 500;
     App::resetProperties();
+    Windowpositions::reset();
+    EXPECT_EQ(Windowpositions::suggesttop, 0);
     EXPECT_TRUE(App::infovisible);
     EXPECT_TRUE(App::openpdf);
     EXPECT_TRUE(App::upgradeclosed);

@@ -3,6 +3,7 @@
 #include "instrument_fixture.h"
 
 #include "colour_engine/i1cmodul.h"
+#include "platform/chartformat.h"
 #include "platform/instrument_kit/eyeonembs.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,10 @@ TEST(Simulator, MalformedScriptMeansNoInstrument)
     sim.writeChart(QStringLiteral("short.vqk"), truncated);
     sim.writeChart(QStringLiteral("garbage.vqk"), QByteArray("\x0eNOTACHART1.5\x01X", 16));
     sim.writeChart(QStringLiteral("empty.vqk"), QByteArray());
+    // A whole chart followed by bytes beyond the size the chart reader accepts.
+    QByteArray oversized = chartBytes(QStringLiteral("C"), 3, 2, chartLabs());
+    oversized.append(QByteArray(ChartFormat::maxFileBytes + 1 - oversized.size(), '\0'));
+    sim.writeChart(QStringLiteral("big.vqk"), oversized);
     const char* badLines[] = {
         "frobnicate 1",
         "calibrate x",
@@ -232,6 +237,7 @@ TEST(Simulator, MalformedScriptMeansNoInstrument)
         "scan chart short.vqk row 2",
         "scan chart garbage.vqk row 1",
         "scan chart empty.vqk row 1",
+        "scan chart big.vqk row 1",
         "scan chart \"c.vqk row 1",
     };
     ASSERT_TRUE(I1CModul::i1initialise());
