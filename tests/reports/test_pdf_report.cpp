@@ -378,8 +378,9 @@ TEST_F(ReportTest, SuggestedNameStartsInDocumentsAndCannotNameASubFolder)
                  {"Job 7", "Job 7 - Quorvanel report.pdf"},
                  {"../a/b", ".._a_b - Quorvanel report.pdf"}};
     for (bool withDocuments : {false, true}) {
-        if (withDocuments)
+        if (withDocuments) {
             ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+        }
         const QString folder = home.path() + (withDocuments ? QStringLiteral("/Documents") : QString());
         for (const Case& c : cases) {
             const QString s = PdfReport::suggestedFileName(QString::fromUtf8(c.job));

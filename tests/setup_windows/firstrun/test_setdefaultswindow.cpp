@@ -340,8 +340,9 @@ TEST_F(FirstRunWindow, LanguageSwitch)
         EXPECT_TRUE(messages[0].title.isEmpty());
         // No word on the names after a switch; a chart that cannot be loaded is still told.
         ASSERT_EQ(messages.size(), c.chartMissing ? 2u : 1u);
-        if (c.chartMissing)
+        if (c.chartMissing) {
             EXPECT_EQ(messages[1].text, QStringLiteral("Error Initialising"));
+        }
         EXPECT_EQ(Languages::langcode, c.switched ? QStringLiteral("it") : QStringLiteral("en"));
         EXPECT_EQ(quits, c.switched ? 1 : 0);
         EXPECT_TRUE(preferencesWritten());
