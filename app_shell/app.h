@@ -104,7 +104,8 @@ public:
     static bool windowmeasure_Action();
 
     // Chart library and chart reader (implemented in app_charts.cpp).
-    static void buildtargetlist();
+    // Rebuilds the chart list, then puts the current chart back in force; true when it is.
+    static bool buildtargetlist();
     static bool copycharts();
     static bool loadchart(const QString& filename);
     static bool loadchartfromfolder(const QString& filename, const QString& folderPath);

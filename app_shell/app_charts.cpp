@@ -50,12 +50,12 @@ bool App::loadchartfromfolder(const QString& filename, const QString& folderPath
     return true;
 }
 
-void App::buildtargetlist()
+bool App::buildtargetlist()
 {
     using namespace ColourManager;
     if (Platform::ApplicationSupportFolder().isEmpty()) {
         Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_errorinbuildlists()));
-        return;
+        return false;
     }
 
     auto scan = [] {
@@ -89,8 +89,10 @@ void App::buildtargetlist()
     // The scan left the last chart of the folder loaded: the current chart is put back in
     // force. When it can no longer be read, a finished measurement no longer has its
     // reference and is cleared.
-    if (!loadchart(currenttarget) && finished)
+    const bool loaded = loadchart(currenttarget);
+    if (!loaded && finished)
         resetmeasurements();
+    return loaded;
 }
 
 bool App::copycharts()

@@ -556,8 +556,7 @@ bool setPreferences(bool save)
         App::windowtoopen = QStringLiteral("setdefaultswindow");
         return false;
     }
-    App::buildtargetlist();
-    const bool loaded = App::loadchart(ColourManager::currenttarget);
+    const bool loaded = App::buildtargetlist();
     if (MainWindowServices* w = Windows::mainwindowIfAny()) {
         w->updatelists();
         w->refresh(false);

@@ -2,17 +2,16 @@
 
 #include "app_shell/windows.h"
 
-#include <QWidget>
-
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QWidget>
 
 namespace DialogKit {
 
 void placeOverMainWindow(QWidget* dialog)
 {
-    MainWindowServices* services = Windows::existingMainwindow ? Windows::existingMainwindow() : nullptr;
+    MainWindowServices* services = Windows::existingMainwindowIfAny();
     const QWidget* mw = services ? services->widget() : nullptr;
     if (!mw || !dialog)
         return;

@@ -14,7 +14,7 @@ bool parseTolerance(const QString& text, float* out, const QLocale& locale)
     if (!ok || !std::isfinite(value) || value <= 0.0 || value > std::numeric_limits<float>::max())
         return false;
     const float narrowed = static_cast<float>(value);
-    if (!std::isfinite(narrowed) || narrowed <= 0.0f)
+    if (narrowed <= 0.0f)
         return false;
     if (out)
         *out = narrowed;

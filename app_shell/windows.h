@@ -63,4 +63,10 @@ inline MainWindowServices* mainwindowIfAny()
     return mainwindow ? mainwindow() : nullptr;
 }
 
+// The main window when it exists, without creating it; nullptr otherwise.
+inline MainWindowServices* existingMainwindowIfAny()
+{
+    return existingMainwindow ? existingMainwindow() : nullptr;
+}
+
 } // namespace Windows

@@ -82,17 +82,20 @@ void CalibrateThread::abandon()
 
 void CalibrateThread::run()
 {
+    bool givenUp = false;
     {
         QMutexLocker guard(&stateMutex());
         threadId_ = QThread::currentThreadId();
-        if (abandoned_) {
-            I1CModul::kitMutex().release(threadId_);
-        } else {
+        givenUp = abandoned_;
+        if (!givenUp) {
             counted_ = true;
             ++running_;
         }
     }
-    Event_Run();
+    // A worker given up before it began never calls the instrument: its result would be
+    // ignored, and it holds no claim on the instrument lock any more.
+    if (!givenUp)
+        Event_Run();
     {
         QMutexLocker guard(&stateMutex());
         if (counted_) {

@@ -68,9 +68,11 @@ bool recalculatede()
         return false;
     std::vector<double> de(static_cast<size_t>(n)), dh(static_cast<size_t>(n));
     double maximum = 0.0;
+    const RowReading::Method method = RowReading::methodNamed(demethod);
+    const colourvalues& measured = table(false);
+    const colourvalues& reference = table(true);
     for (int32_t i = 0; i < n; ++i) {
-        const RowReading::Patch p =
-            RowReading::patch(labOf(table(false), i), labOf(table(true), i), RowReading::methodNamed(demethod));
+        const RowReading::Patch p = RowReading::patch(labOf(measured, i), labOf(reference, i), method);
         de[i] = p.deltaE;
         dh[i] = p.deltaH;
         if (de[i] > maximum)

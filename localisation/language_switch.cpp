@@ -71,12 +71,6 @@ bool renameItem(const QString& from, const QString& to)
     return !ec;
 }
 
-bool exists(const QString& path)
-{
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
-}
-
 void reportFailedSwitch()
 {
     Platform::MsgBox(getlang(lang_msgbox_cannotsetlanguage_mac(), QStringLiteral("Quorvanel")));
@@ -187,7 +181,7 @@ bool setlang(const QString& code)
         reportFailedSwitch();
         return false;
     }
-    const bool hadActive = exists(active);
+    const bool hadActive = SafeFile::existsAsItem(active);
     if (hadActive && (!removeItem(outgoing) || !renameItem(active, outgoing))) {
         removeItem(incoming);
         reportFailedSwitch();
@@ -212,7 +206,7 @@ bool startupLanguageCheck(const QString& storedCode)
     const QString stored = offeredCode(storedCode);
     if (!stored.isEmpty() && !stored.startsWith(QStringLiteral("en"), Qt::CaseInsensitive)) {
         const QString active = activeFolderPath();
-        if (!active.isEmpty() && !exists(active)
+        if (!active.isEmpty() && !SafeFile::existsAsItem(active)
             && Platform::MsgBox(lang_msgbox_changelanguage(), Platform::MsgOKCancelStop) == Platform::MsgOK && setlang(stored))
             return true;
     }

@@ -442,11 +442,6 @@ void mainwindow::setMeasureButtonEnabled(bool enabled)
     alMeasureButton->setEnabled(enabled);
 }
 
-void mainwindow::updateChart()
-{
-    Chart->update();
-}
-
 void mainwindow::refresh(bool eraseBackground)
 {
     if (eraseBackground) {
@@ -454,10 +449,8 @@ void mainwindow::refresh(bool eraseBackground)
         // chart is asked itself, and the inspector shows its patch anew, so a discarded
         // measurement leaves no measured colour or value on show.
         update();
-        Chart->update();
         if (class infowindow* inspector = infowindowIfExists())
             inspector->refill();
-    } else {
-        Chart->update();
     }
+    Chart->update();
 }

@@ -137,8 +137,6 @@ public:
     void setPrintResultsEnabled(bool enabled) override;
     void setMeasureButtonEnabled(bool enabled) override;
     void refresh(bool eraseBackground) override;
-    // Repaints the chart canvas (a row has been measured).
-    void updateChart();
 
     // The window's design size; the controls' anchors refer to it.
     static constexpr int designWidth = 790;

@@ -298,7 +298,7 @@ void measurewindow::Measure()
             return;
     }
     if (mw)
-        mw->updateChart();
+        mw->refresh(false);
     CM::currentrow = row + 1;
     if (CM::currentrow > CM::targetnumrows) {
         CM::finished = true;

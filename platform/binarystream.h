@@ -18,7 +18,6 @@ public:
     void writePString(const QString& text);
     // Raw bytes with a length byte (at most 255 of them are written).
     void writePStringBytes(const QByteArray& bytes);
-    // Raw bytes, no length field (a whole file's content).
 
     const QByteArray& bytes() const { return data_; }
     // Writes the bytes to path with SafeFile::writeFileAtomically: the old file stays whole

@@ -56,9 +56,11 @@ const char* describe(Status status)
     return "cannot be read";
 }
 
-Status check(const std::string& path)
+namespace {
+
+// check(), also giving the status of the file the path leads to.
+Status checkSeen(const std::string& path, struct stat& st)
 {
-    struct stat st {};
     if (path.empty() || ::lstat(path.c_str(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR || path.empty() ? Status::Missing : Status::Unreadable;
     if (S_ISLNK(st.st_mode)) {
@@ -74,10 +76,19 @@ Status check(const std::string& path)
     return S_ISREG(st.st_mode) ? Status::Ok : Status::NotRegular;
 }
 
+} // namespace
+
+Status check(const std::string& path)
+{
+    struct stat st {};
+    return checkSeen(path, st);
+}
+
 Status read(const std::string& path, std::size_t maxBytes, bool refuseLarger, std::string& out)
 {
     out.clear();
-    const Status status = check(path);
+    struct stat seen {};
+    const Status status = checkSeen(path, seen);
     if (status != Status::Ok)
         return status;
     // Non-blocking, so that a FIFO put in the file's place after the check cannot hold the
@@ -89,6 +100,12 @@ Status read(const std::string& path, std::size_t maxBytes, bool refuseLarger, st
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return Status::NotRegular;
+    }
+    // The file opened must be the one checked: an item swapped in between (a link leading
+    // elsewhere) is refused.
+    if (st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) {
+        ::close(fd);
+        return Status::LinkOutside;
     }
     const std::size_t limit = refuseLarger && maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes;
     std::string bytes;

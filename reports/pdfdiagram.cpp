@@ -55,14 +55,12 @@ std::vector<int32_t> hexagoncorners()
 
 void drawlabdiagram(DynaPDFMBS_zarnet& doc)
 {
-    const uint32_t black = 0;
     const uint32_t blue = DynapdfMBS::RGB(0, 0, 255);
     const QString& font = Languages::pdffont;
     const QString center = QStringLiteral("center");
     const QString left = QStringLiteral("left");
-    const colourvalues none;
-    const colourvalues& t = CM::targetcolours ? *CM::targetcolours : none;
-    const colourvalues& m = CM::colours ? *CM::colours : none;
+    const colourvalues& t = table(true);
+    const colourvalues& m = table(false);
 
     doc.InsertImageEx(cornerX, cornerY, 180, 180, App::getresources(QStringLiteral("Labdiagram.tif"),
                                                                     QStringLiteral("Labdiagram.tif")), 1);

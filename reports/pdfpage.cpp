@@ -5,6 +5,8 @@
 #include "app_shell/app.h"
 #include "app_shell/numberformat.h"
 #include "colour_engine/colourmanager.h"
+#include "colour_engine/evaluation.h"
+#include "colour_engine/rowreading.h"
 #include "localisation/languages.h"
 
 #include <algorithm>
@@ -16,17 +18,16 @@ namespace {
 namespace CM = ColourManager;
 using Languages::getlang;
 
-constexpr uint32_t black = 0;
 const uint32_t red = DynapdfMBS::RGB(255, 0, 0);
 
 bool isoMode()
 {
-    return CM::useiso126477 && CM::chartisocompatible;
+    return ProofEvaluation::hueCriteriaApply(CM::useiso126477, CM::chartisocompatible);
 }
 
 bool usesDE2000()
 {
-    return CM::demethod.compare(QLatin1String("de2000"), Qt::CaseInsensitive) == 0;
+    return RowReading::methodNamed(CM::demethod) == RowReading::Method::deltaE2000;
 }
 
 QString fixed(double v)
@@ -144,8 +145,7 @@ void drawpdfpage(DynaPDFMBS_zarnet& doc, int32_t page, int32_t pages)
     selectfont(doc, font, 8);
 
     // Tolerance rows.
-    const colourvalues none;
-    const colourvalues& m = CM::colours ? *CM::colours : none;
+    const colourvalues& m = table(false);
     struct Primary {
         int32_t y;
         QString label;

@@ -5,6 +5,7 @@
 #include "app_shell/app.h"
 #include "app_shell/numberformat.h"
 #include "colour_engine/colourmanager.h"
+#include "colour_engine/evaluation.h"
 #include "localisation/languages.h"
 
 #include <cmath>
@@ -18,9 +19,8 @@ void drawpatchtable(DynaPDFMBS_zarnet& doc, int32_t first, int32_t last)
     const QString& font = Languages::pdffont;
     const QString center = QStringLiteral("center");
     const QString right = QStringLiteral("right");
-    const uint32_t black = 0;
     const uint32_t band = DynapdfMBS::RGB(250, 250, 250);
-    const bool iso = CM::useiso126477 && CM::chartisocompatible;
+    const bool iso = ProofEvaluation::hueCriteriaApply(CM::useiso126477, CM::chartisocompatible);
 
     // Column heads.
     selectfont(doc, font, 8);
@@ -36,9 +36,8 @@ void drawpatchtable(DynaPDFMBS_zarnet& doc, int32_t first, int32_t last)
     showtextboxed(doc, CM::demethodtext(), 530, 580, 90, 8, QStringLiteral("left"));
     selectfont(doc, font, 8);
 
-    const colourvalues none;
-    const colourvalues& t = CM::targetcolours ? *CM::targetcolours : none;
-    const colourvalues& m = CM::colours ? *CM::colours : none;
+    const colourvalues& t = table(true);
+    const colourvalues& m = table(false);
     int32_t y = 568;
     for (int32_t i = first; i <= last; ++i) {
         const size_t k = static_cast<size_t>(i);

@@ -10,18 +10,12 @@
 
 namespace PdfReport {
 
-namespace {
-
-constexpr uint32_t black = 0; // DynapdfMBS::RGB(0, 0, 0)
-
 const colourvalues& table(bool reference)
 {
     static const colourvalues none;
     const colourvalues* t = reference ? ColourManager::targetcolours.get() : ColourManager::colours.get();
     return t ? *t : none;
 }
-
-} // namespace
 
 void selectfont(DynaPDFMBS_zarnet& doc, const QString& name, double size, bool embed)
 {

@@ -3,6 +3,7 @@
 // drawing operations they share. Positions are points on an A4 page, origin bottom left.
 #pragma once
 
+#include "colour_engine/colourvalues.h"
 #include "reports/dynapdfmbs_zarnet.h"
 
 #include <QString>
@@ -14,6 +15,12 @@ namespace PdfReport {
 
 // Patch rows one page lists.
 inline constexpr int32_t rowsPerPage = 46;
+
+// Black, as DynapdfMBS::RGB(0, 0, 0) packs it.
+inline constexpr uint32_t black = 0;
+
+// The measured (false) or reference (true) patch table; an empty table when there is none.
+const colourvalues& table(bool reference);
 
 // Writes one report: save dialog, document set-up, font choice, every page, the atomic
 // save and, with App::openpdf, opening the written file. jobText is the print window's

@@ -9,6 +9,7 @@
 #include "app_shell/pagesetup.h"
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
+#include "colour_engine/evaluation.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
 
@@ -32,7 +33,7 @@ int32_t device(double v, double s)
 // The text of one of the main window's result fields, empty when there is no main window.
 QString mainText(const char* name)
 {
-    MainWindowServices* services = Windows::existingMainwindow ? Windows::existingMainwindow() : nullptr;
+    MainWindowServices* services = Windows::existingMainwindowIfAny();
     const QWidget* mw = services ? services->widget() : nullptr;
     const QLabel* label = mw ? mw->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
     return label ? label->text() : QString();
@@ -135,7 +136,7 @@ void printwindow::textscaled(QPainter& g, const QString& text, int32_t x, int32_
 void printwindow::drawlabel(QPainter& g, double s, int32_t pageWidth)
 {
     using namespace ColourManager;
-    const bool iso = useiso126477 && chartisocompatible;
+    const bool iso = ProofEvaluation::hueCriteriaApply(useiso126477, chartisocompatible);
     const auto text = [&](const QString& t, double x, double y) { drawString(g, t, device(x, s), device(y, s)); };
     const auto getlang = [](const QString& t) { return Languages::getlang(t); };
     const QString dE = QStringLiteral("\u2206E(");
@@ -151,9 +152,7 @@ void printwindow::drawlabel(QPainter& g, double s, int32_t pageWidth)
     setTextSize(g, 8 * s);
     text(datetime->text(), 98, 45);
     setTextSize(g, 5 * s);
-    text(demethod.compare(QStringLiteral("de2000"), Qt::CaseInsensitive) == 0 ? QStringLiteral("\u2206E 2000")
-                                                                              : QStringLiteral("\u2206E76(ab)"),
-         0, 9);
+    text(demethodtext(), 0, 9);
     setTextSize(g, 8 * s);
     text(dE + mainText("CyanTolerance") + close, 32, 9);
 
@@ -190,10 +189,7 @@ void printwindow::drawlabel(QPainter& g, double s, int32_t pageWidth)
 
     text(getlang(Languages::lang_label_signed()), 100, 79);
     setTextSize(g, 6 * s);
-    text(getlang(Languages::lang_win_print_byzarnetsystemsltd_quorvanel()) + QString::number(App::MajorVersion())
-             + QStringLiteral(".") + QString::number(App::MinorVersion()) + QStringLiteral(".")
-             + QString::number(App::BugVersion()),
-         105, 91);
+    text(getlang(Languages::lang_win_print_byzarnetsystemsltd_quorvanel()) + App::ShortVersion(), 105, 91);
     setTextSize(g, 26 * s);
     text(getlang(mainText("PassFail")), 155, 69);
     g.drawLine(device(98, s), device(83, s), pageWidth, device(83, s));

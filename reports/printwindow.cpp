@@ -17,7 +17,7 @@ namespace {
 
 QWidget* mainWindowWidget()
 {
-    MainWindowServices* services = Windows::existingMainwindow ? Windows::existingMainwindow() : nullptr;
+    MainWindowServices* services = Windows::existingMainwindowIfAny();
     return services ? services->widget() : nullptr;
 }
 

@@ -149,7 +149,7 @@ addstandardwindow::addstandardwindow()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(556, 496);
-    UiKit::paintBackground(this, QColor(0xEE, 0xEE, 0xEE));
+    UiKit::paintBackground(this);
 
     stylebox = new QGroupBox(this);
     stylebox->setObjectName(QStringLiteral("stylebox"));

@@ -112,23 +112,7 @@ QLabel* heading(QWidget* parent, const char* name, int x, int y, int w, const QS
     return UiKit::staticText(parent, name, x, y, w, 20, text, Qt::AlignLeft);
 }
 
-MainWindowServices* existingMainWindow()
-{
-    return Windows::existingMainwindow ? Windows::existingMainwindow() : nullptr;
-}
-
 } // namespace
-
-const std::array<Prefswindow::Language, 6>& Prefswindow::languages()
-{
-    static const std::array<Language, 6> table = {{{"English", "en"},
-                                                    {"Italiano", "it"},
-                                                    {"Norsk", "no"},
-                                                    {"Português", "pt"},
-                                                    {"Español", "es"},
-                                                    {"中文简体字", "zh_CN"}}};
-    return table;
-}
 
 QString Prefswindow::lang_msgbox_onechartdefined()
 {
@@ -241,7 +225,7 @@ Prefswindow::Prefswindow()
 
 void Prefswindow::Event_Open()
 {
-    MainWindowServices* main = existingMainWindow();
+    MainWindowServices* main = Windows::existingMainwindowIfAny();
     const QWidget* mw = main ? main->widget() : nullptr;
     int top = y();
     if (mw) {
@@ -438,16 +422,8 @@ void Prefswindow::OK_Action()
     const bool reloaded = App::loadchart(currenttarget);
 
     if (ColourManager::finished) {
-        // The measurement carries over only to a chart of the layout it was measured on,
-        // and only while the differences against the reloaded reference values are
-        // plausible; otherwise it is cleared.
-        if (!reloaded || loadedLayout() != measuredLayout_ || !recalculatede()) {
-            App::resetmeasurements();
-            ColourManager::finished = false;
-        }
+        settleMeasurement(reloaded, true);
         App::buildtargetlist();
-        // The rebuild reads every chart; the chart in force is the current one again.
-        App::loadchart(currenttarget);
         App::SetPreferences(true);
         if (MainWindowServices* w = Windows::mainwindowIfAny()) {
             w->setwidth();
@@ -520,12 +496,13 @@ void Prefswindow::printerlist_Change() {}
 
 void Prefswindow::languagemenu_Open()
 {
+    // Filled while the window is built: no event-loop yield here, so no waiting event can
+    // reach a window that is not yet the one instance.
     int selection = 0;
-    for (size_t i = 0; i < languages().size(); ++i) {
-        languagemenu->addItem(QString::fromUtf8(languages()[i].caption), QString::fromLatin1(languages()[i].code));
-        if (Languages::langcode.compare(QLatin1String(languages()[i].code), Qt::CaseInsensitive) == 0)
-            selection = static_cast<int>(i);
-        App::yield();
+    for (const Languages::InterfaceLanguage& language : Languages::interfaceLanguages()) {
+        if (Languages::langcode.compare(language.code, Qt::CaseInsensitive) == 0)
+            selection = languagemenu->count();
+        languagemenu->addItem(language.caption, language.code);
     }
     languagemenu->setCurrentIndex(selection);
 }
@@ -534,10 +511,7 @@ void Prefswindow::languagemenu_Open()
 
 void Prefswindow::addprinterbutton_Action()
 {
-    class addprinterwindow* w = addprinterwindow();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    bringUp(addprinterwindow());
 }
 
 void Prefswindow::removeprinterbutton_Action()
@@ -637,7 +611,7 @@ void Prefswindow::Event_Activate()
 
 void Prefswindow::Event_Close()
 {
-    if (MainWindowServices* w = existingMainWindow())
+    if (MainWindowServices* w = Windows::existingMainwindowIfAny())
         w->updatelists();
 }
 

@@ -101,12 +101,6 @@ public:
     static constexpr int designWidth = 838;
     static constexpr int designHeight = 426;
 
-    // The interface languages offered: caption (in its own language) and code.
-    struct Language {
-        const char* caption;
-        const char* code;
-    };
-    static const std::array<Language, 6>& languages();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -174,7 +174,7 @@ void setdefaultswindow::Event_Open()
         targetlist->setCurrentIndex(preselectedRow);
         currenttarget = targetlist->itemData(preselectedRow).toString();
     }
-    if (MainWindowServices* w = Windows::existingMainwindow ? Windows::existingMainwindow() : nullptr)
+    if (MainWindowServices* w = Windows::existingMainwindowIfAny())
         w->updatelists();
 
     activateWindow();
@@ -313,9 +313,7 @@ void setdefaultswindow::changeEvent(QEvent* event)
         QTimer::singleShot(0, this, [this] {
             if (isMinimized()) {
                 setWindowState(windowState() & ~Qt::WindowMinimized);
-                show();
-                raise();
-                activateWindow();
+                bringUp(this);
             }
         });
     }
