@@ -3,8 +3,12 @@
 #include "platform/platform.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPushButton>
 
 namespace UiKit {
 
@@ -77,6 +81,45 @@ QLabel* staticText(QWidget* parent, const char* name, int x, int y, int w, int h
     setTextColour(label, black);
     setText(label, text);
     return label;
+}
+
+QPushButton* pushButton(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& caption,
+                        const QFont& font)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(x, y, w, h);
+    b->setFont(font);
+    return b;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, int x, int y, int w, int h)
+{
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setGeometry(x, y, w, h);
+    f->setFont(systemFont());
+    return f;
+}
+
+QComboBox* popup(QWidget* parent, const char* name, int x, int y, int w, int h)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setGeometry(x, y, w, h);
+    c->setFont(systemFont());
+    return c;
+}
+
+QFrame* separator(QWidget* parent, const char* name, int x, int y, int w)
+{
+    auto* line = new QFrame(parent);
+    if (name)
+        line->setObjectName(QString::fromLatin1(name));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setGeometry(x, y, w, 1);
+    return line;
 }
 
 Canvas::Canvas(QWidget* parent)

@@ -1,5 +1,6 @@
 // Small helpers shared by every window of the program: the system fonts, text colours,
-// static texts and canvases placed at fixed pixel positions, and edge anchors.
+// static texts, buttons, fields, pop-ups, separators and canvases placed at fixed pixel
+// positions, and edge anchors.
 #pragma once
 
 #include <QColor>
@@ -11,6 +12,11 @@
 #include <QWidget>
 #include <functional>
 #include <vector>
+
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QPushButton;
 
 namespace UiKit {
 
@@ -37,6 +43,23 @@ void paintBackground(QWidget* w, const QColor& c = windowBackground);
 // A static text at (x, y) in the coordinates of its parent.
 QLabel* staticText(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& text,
                    Qt::Alignment align = Qt::AlignRight, const QFont& font = systemFont());
+
+// The controls below are placed at (x, y) in the coordinates of their parent and named for
+// lookup; each window sets what is its own (default button, focus, alignment) itself.
+
+// A push button in the given font.
+QPushButton* pushButton(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& caption,
+                        const QFont& font = systemFont());
+
+// A one-line text field in the system font.
+QLineEdit* lineEdit(QWidget* parent, const char* name, int x, int y, int w, int h);
+
+// A pop-up menu in the system font.
+QComboBox* popup(QWidget* parent, const char* name, int x, int y, int w, int h);
+
+// A plain horizontal line one pixel high, drawn in the parent's window-text colour unless
+// the caller colours it. A null name leaves the line unnamed.
+QFrame* separator(QWidget* parent, const char* name, int x, int y, int w);
 
 // A canvas: a plain widget whose painting and mouse moves go to handlers.
 class Canvas : public QWidget {

@@ -138,15 +138,8 @@ calibratewindow::calibratewindow() : QDialog(mainwindowIfExists())
     setFixedSize(314, 324);
     UiKit::paintBackground(this);
 
-    auto button = [this](const char* name, int x, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(x, 284, 80, 20);
-        b->setFont(UiKit::systemFont());
-        return b;
-    };
-    calibratebutton = button("calibratebutton", 214, Languages::lang_button_calibrate());
-    cancelbutton = button("cancelbutton", 116, Languages::lang_button_cancel());
+    calibratebutton = UiKit::pushButton(this, "calibratebutton", 214, 284, 80, 20, Languages::lang_button_calibrate());
+    cancelbutton = UiKit::pushButton(this, "cancelbutton", 116, 284, 80, 20, Languages::lang_button_cancel());
     // One default button: Return calibrates (or confirms); Cancel is never pressed by Return.
     calibratebutton->setDefault(true);
     calibratebutton->setAutoDefault(true);

@@ -218,10 +218,7 @@ void mainwindow::buildControls()
     standardlabel = text(boxchartsettings, "standardlabel", 47, 77, 118, 20, LT, Languages::lang_win_main_label_prooftarget());
     StaticText5 = text(boxchartsettings, "StaticText5", 47, 43, 118, 20, LT, Languages::lang_label_proofer());
     auto popup = [&](const char* name, int x, int y, const char* help) {
-        auto* c = new QComboBox(boxchartsettings);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setGeometry(x - boxchartsettings->x(), y - boxchartsettings->y(), 343, 20);
-        c->setFont(UiKit::systemFont());
+        QComboBox* c = UiKit::popup(boxchartsettings, name, x - boxchartsettings->x(), y - boxchartsettings->y(), 343, 20);
         c->setFocusPolicy(Qt::StrongFocus);
         c->setToolTip(QString::fromUtf8(help));
         anchors_.add(c, LT);
@@ -239,10 +236,8 @@ void mainwindow::buildControls()
     // Actions.
     boxactions = box("boxactions", 614, 12, 162, 105, TR, Languages::lang_win_main_label_actions());
     auto button = [&](const char* name, int y, const QString& caption, const char* help) {
-        auto* b = new QPushButton(caption, boxactions);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(621 - boxactions->x(), y - boxactions->y(), 148, 20);
-        b->setFont(UiKit::systemFont(12));
+        QPushButton* b = UiKit::pushButton(boxactions, name, 621 - boxactions->x(), y - boxactions->y(), 148, 20, caption,
+                                           UiKit::systemFont(12));
         b->setEnabled(false);
         b->setFocusPolicy(Qt::StrongFocus);
         b->setAutoDefault(false);

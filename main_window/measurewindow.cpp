@@ -100,10 +100,7 @@ measurewindow::measurewindow() : QDialog(mainwindowIfExists())
     chartname = UiKit::staticText(this, "chartname", 20, 38, 433, 20, QString(), Qt::AlignLeft, bold);
     chartname->setToolTip(QStringLiteral("Chart standard"));
 
-    cancelbutton = new QPushButton(Languages::lang_button_cancel(), this);
-    cancelbutton->setObjectName(QStringLiteral("cancelbutton"));
-    cancelbutton->setGeometry(381, 287, 80, 20);
-    cancelbutton->setFont(UiKit::systemFont());
+    cancelbutton = UiKit::pushButton(this, "cancelbutton", 381, 287, 80, 20, Languages::lang_button_cancel());
     cancelbutton->setAutoDefault(false);
     cancelbutton->setDefault(false);
     // The dialog keeps the keyboard focus: every key goes to its key handler.

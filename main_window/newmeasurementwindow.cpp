@@ -51,18 +51,11 @@ newmeasurementwindow::newmeasurementwindow() : QDialog(mainwindowIfExists())
         return UiKit::staticText(this, name, x, y, align & Qt::AlignRight ? 100 : 374, 20, text, align);
     };
     auto button = [this](const char* name, int x, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(x, 145, 105, 20);
-        b->setFont(UiKit::systemFont());
-        return b;
+        return UiKit::pushButton(this, name, x, 145, 105, 20, caption);
     };
 
     StaticText1 = label("StaticText1", 30, 15, Languages::lang_win_newmeasurement_label_jobnameid(), Qt::AlignRight);
-    jobID = new QLineEdit(this);
-    jobID->setObjectName(QStringLiteral("jobID"));
-    jobID->setGeometry(147, 14, 374, 22);
-    jobID->setFont(UiKit::systemFont());
+    jobID = UiKit::lineEdit(this, "jobID", 147, 14, 374, 22);
     jobID->setAlignment(Qt::AlignLeft);
     StaticText2 = label("StaticText2", 30, 48, Languages::lang_win_newmeasurement_label_datetime(), Qt::AlignRight);
     datetime = label("datetime", 147, 48, QString(), Qt::AlignLeft);

@@ -48,12 +48,9 @@ printwindow::printwindow() : QDialog(mainWindowWidget())
     setFont(UiKit::systemFont());
 
     StaticText1 = UiKit::staticText(this, "StaticText1", 20, 15, 100, 20, Languages::lang_label_jobnameid());
-    jobID = new QLineEdit(this);
-    jobID->setObjectName(QStringLiteral("jobID"));
-    jobID->setGeometry(137, 14, 374, 22);
+    jobID = UiKit::lineEdit(this, "jobID", 137, 14, 374, 22);
     jobID->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     jobID->setMaxLength(32767);
-    jobID->setFont(UiKit::systemFont());
     datetimelabel = UiKit::staticText(this, "datetimelabel", 20, 48, 100, 20,
                                       Languages::lang_win_print_label_datetime());
     datetime = UiKit::staticText(this, "datetime", 137, 48, 374, 20, QString(), Qt::AlignLeft);
@@ -63,10 +60,7 @@ printwindow::printwindow() : QDialog(mainWindowWidget())
     proofername = UiKit::staticText(this, "proofername", 137, 107, 374, 20, QString(), Qt::AlignLeft);
 
     auto button = [this](const char* name, int x, int w, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(x, 139, w, 20);
-        b->setFont(UiKit::systemFont());
+        QPushButton* b = UiKit::pushButton(this, name, x, 139, w, 20, caption);
         b->setAutoDefault(false);
         return b;
     };

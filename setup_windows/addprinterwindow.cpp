@@ -24,27 +24,18 @@ addprinterwindow::addprinterwindow()
     setFixedSize(406, 131);
     UiKit::paintBackground(this);
 
-    OK = new QPushButton(Languages::lang_button_ok(), this);
-    OK->setObjectName(QStringLiteral("OK"));
-    OK->setGeometry(306, 91, 80, 20);
-    OK->setFont(UiKit::systemFont());
+    OK = UiKit::pushButton(this, "OK", 306, 91, 80, 20, Languages::lang_button_ok());
     OK->setDefault(true);
     connect(OK, &QPushButton::clicked, this, [this] { OK_Action(); });
 
-    Cancel = new QPushButton(Languages::lang_button_cancel(), this);
-    Cancel->setObjectName(QStringLiteral("Cancel"));
-    Cancel->setGeometry(217, 91, 80, 20);
-    Cancel->setFont(UiKit::systemFont());
+    Cancel = UiKit::pushButton(this, "Cancel", 217, 91, 80, 20, Languages::lang_button_cancel());
     Cancel->setAutoDefault(false);
     connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Action(); });
 
     StaticText1 = UiKit::staticText(this, "StaticText1", 16, 10, 189, 20, Languages::lang_win_addprinter_label_addproofer(),
                                     Qt::AlignLeft);
 
-    printername = new QLineEdit(this);
-    printername->setObjectName(QStringLiteral("printername"));
-    printername->setGeometry(16, 37, 370, 22);
-    printername->setFont(UiKit::systemFont());
+    printername = UiKit::lineEdit(this, "printername", 16, 37, 370, 22);
     QPalette white = printername->palette();
     white.setColor(QPalette::Base, Qt::white);
     printername->setPalette(white);

@@ -15,7 +15,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,30 +62,16 @@ QLabel* text(QWidget* box, const char* name, int x, int y, int w, int h, const Q
 
 QLineEdit* field(QWidget* box, const char* name, int x, int y, int w, int h, Qt::Alignment align)
 {
-    auto* f = new QLineEdit(box);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setGeometry(inBox(box, x, y, w, h));
-    f->setFont(UiKit::systemFont());
+    const QRect r = inBox(box, x, y, w, h);
+    QLineEdit* f = UiKit::lineEdit(box, name, r.x(), r.y(), r.width(), r.height());
     f->setAlignment(align | Qt::AlignVCenter);
     return f;
 }
 
 void line(QWidget* box, const char* name, int x1, int y, int x2)
 {
-    auto* l = new QFrame(box);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setFrameShape(QFrame::HLine);
-    l->setFrameShadow(QFrame::Plain);
-    l->setGeometry(inBox(box, x1, y, x2 - x1, 1));
-}
-
-QPushButton* button(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(x, y, w, h);
-    b->setFont(UiKit::systemFont());
-    return b;
+    const QRect r = inBox(box, x1, y, x2 - x1, 1);
+    UiKit::separator(box, name, r.x(), r.y(), r.width());
 }
 
 // A translated text longer than its label grows the label into the free room of its group
@@ -162,16 +147,13 @@ addstandardwindow::addstandardwindow()
     StaticText6 = text(stylebox, "StaticText6", 29, 24, 368, 15, Languages::lang_win_addstandard_label_selectchartlayout());
     StaticText6->setToolTip(layoutHelp);
     line(stylebox, "Line1", 29, 39, 229);
-    layout = new QComboBox(stylebox);
-    layout->setObjectName(QStringLiteral("layout"));
-    layout->setGeometry(inBox(stylebox, 29, 50, 307, 21));
-    layout->setFont(UiKit::systemFont());
+    layout = UiKit::popup(stylebox, "layout", 29 - 21, 50 - 14, 307, 21);
     layout->setToolTip(layoutHelp);
     for (const StripLayout& l : StripLayouts::all())
         layout->addItem(l.popupItem);
     fitPopup(layout);
-    selectprofile = button(stylebox, "selectprofile", 371 - 21, 51 - 14, 152, 20,
-                           Languages::lang_win_addstandard_label_selecticcprofile());
+    selectprofile = UiKit::pushButton(stylebox, "selectprofile", 371 - 21, 51 - 14, 152, 20,
+                                      Languages::lang_win_addstandard_label_selecticcprofile());
     selectprofile->setToolTip(
         QStringLiteral("Select your CMYK reference profile you would like Quorvanel to verify your proofs against"));
     selectprofile->setAutoDefault(false);
@@ -237,9 +219,9 @@ addstandardwindow::addstandardwindow()
     defaulttolerances->setGeometry(inBox(tolbox, 491, 407, 25, 20));
     defaulttolerances->setChecked(true);
 
-    Cancel = button(this, "Cancel", 361, 456, 80, 20, Languages::lang_button_cancel());
+    Cancel = UiKit::pushButton(this, "Cancel", 361, 456, 80, 20, Languages::lang_button_cancel());
     Cancel->setAutoDefault(false);
-    Add = button(this, "Add", 455, 456, 80, 20, Languages::lang_win_addstandard_button_add());
+    Add = UiKit::pushButton(this, "Add", 455, 456, 80, 20, Languages::lang_win_addstandard_button_add());
     Add->setToolTip(QStringLiteral("Confirm new chart standard"));
     Add->setDefault(true);
 

@@ -38,47 +38,21 @@ QString toleranceText(float value)
     return NumberFormat::format(value, toleranceMask);
 }
 
+// A separator in the light grey of the window's rules.
 QFrame* separator(QWidget* parent, const char* name, int x, int y, int w)
 {
-    auto* line = new QFrame(parent);
-    line->setObjectName(QString::fromLatin1(name));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setLineWidth(1);
-    line->setGeometry(x, y, w, 1);
+    QFrame* line = UiKit::separator(parent, name, x, y, w);
     QPalette p = line->palette();
     p.setColor(QPalette::WindowText, QColor(170, 170, 170));
     line->setPalette(p);
     return line;
 }
 
-QComboBox* popup(QWidget* parent, const char* name, int x, int y, int w, int h)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(x, y, w, h);
-    c->setFont(UiKit::systemFont());
-    return c;
-}
-
 // The small "+" and "-" buttons beside the two lists; they never take the keyboard focus.
 QPushButton* bevelButton(QWidget* parent, const char* name, const QString& caption, int x, int y)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(x, y, 22, 22);
-    b->setFont(UiKit::systemFont(12));
+    QPushButton* b = UiKit::pushButton(parent, name, x, y, 22, 22, caption, UiKit::systemFont(12));
     b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QPushButton* pushButton(QWidget* parent, const char* name, const QString& caption, int x, int y, int w)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(x, y, w, 20);
-    b->setFont(UiKit::systemFont());
     b->setAutoDefault(false);
     return b;
 }
@@ -94,10 +68,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, int x, int y)
 
 QLineEdit* toleranceField(QWidget* parent, const char* name, int top)
 {
-    auto* f = new QLineEdit(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setGeometry(745, top, 54, 22);
-    f->setFont(UiKit::systemFont());
+    QLineEdit* f = UiKit::lineEdit(parent, name, 745, top, 54, 22);
     f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return f;
 }
@@ -138,34 +109,31 @@ Prefswindow::Prefswindow()
     StaticText2 = heading(this, "StaticText2", 46, 22, 305, Languages::lang_win_preferences_label_dateformatlabel());
     StaticText2->setToolTip(QStringLiteral("How the time of measurement is displayed in Labels"));
     Separator6 = separator(this, "Separator6", 49, 41, 314);
-    datelist = popup(this, "datelist", 46, 48, 279, 20);
+    datelist = UiKit::popup(this, "datelist", 46, 48, 279, 20);
     for (const QString& row : Languages::lang_win_preferences_fieldvalue_dateformatddown().split(QLatin1Char('\r')))
         datelist->addItem(Platform::UndoubleAmpersands(row));
 
     StaticText8 = heading(this, "StaticText8", 46, 123, 295, Languages::lang_label_companyname());
     Separator4 = separator(this, "Separator4", 46, 142, 314);
-    companyname = new QLineEdit(this);
-    companyname->setObjectName(QStringLiteral("companyname"));
-    companyname->setGeometry(46, 147, 335, 22);
-    companyname->setFont(UiKit::systemFont());
+    companyname = UiKit::lineEdit(this, "companyname", 46, 147, 335, 22);
     companyname->setMaxLength(32);
     companyname->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     StaticText1 = heading(this, "StaticText1", 46, 181, 295, Languages::lang_label_selectproofer());
     Separator2 = separator(this, "Separator2", 46, 200, 314);
-    printerlist = popup(this, "printerlist", 46, 204, 279, 20);
+    printerlist = UiKit::popup(this, "printerlist", 46, 204, 279, 20);
     addprinterbutton = bevelButton(this, "addprinterbutton", QStringLiteral("+"), 341, 203);
     removeprinterbutton = bevelButton(this, "removeprinterbutton", QStringLiteral("-"), 364, 203);
 
     StaticText7 = heading(this, "StaticText7", 46, 244, 295, Languages::lang_label_chartstandard());
     Separator3 = separator(this, "Separator3", 46, 263, 314);
-    targetlist = popup(this, "targetlist", 46, 269, 280, 20);
+    targetlist = UiKit::popup(this, "targetlist", 46, 269, 280, 20);
     addstandard = bevelButton(this, "addstandard", QStringLiteral("+"), 341, 268);
     removestandard = bevelButton(this, "removestandard", QStringLiteral("-"), 364, 268);
 
     StaticText15 = heading(this, "StaticText15", 46, 301, 242, Languages::lang_label_language());
     Separator7 = separator(this, "Separator7", 46, 324, 261);
-    languagemenu = popup(this, "languagemenu", 46, 327, 289, 20);
+    languagemenu = UiKit::popup(this, "languagemenu", 46, 327, 289, 20);
     languagemenu_Open();
 
     // Right group: the six tolerances and the two option boxes.
@@ -202,9 +170,11 @@ Prefswindow::Prefswindow()
     StaticText11 = rightLabel(this, "StaticText11", 443, 360, 324, 20, Languages::lang_win_preferences_label_suggestionverification());
     showsuggestion = checkBox(this, "showsuggestion", 779, 360);
 
-    Cancel = pushButton(this, "Cancel", Languages::lang_button_cancel(), 27, 386, 96);
-    defaults = pushButton(this, "defaults", Languages::lang_button_defaults(), 580, 386, 106);
-    OK = pushButton(this, "OK", Languages::lang_button_ok(), 710, 386, 96);
+    Cancel = UiKit::pushButton(this, "Cancel", 27, 386, 96, 20, Languages::lang_button_cancel());
+    defaults = UiKit::pushButton(this, "defaults", 580, 386, 106, 20, Languages::lang_button_defaults());
+    OK = UiKit::pushButton(this, "OK", 710, 386, 96, 20, Languages::lang_button_ok());
+    for (QPushButton* b : {Cancel, defaults, OK})
+        b->setAutoDefault(false);
     OK->setDefault(true);
 
     connect(OK, &QPushButton::clicked, this, [this] { OK_Action(); });

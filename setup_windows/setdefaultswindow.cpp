@@ -25,40 +25,22 @@ namespace {
 // Names shorter than this are refused.
 constexpr int shortestName = 3;
 
+// The rules under the headings, drawn in the palette's mid tone.
 void separator(QWidget* parent, int x, int y, int w)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    line->setGeometry(x, y, w, 1);
+    UiKit::separator(parent, nullptr, x, y, w)->setForegroundRole(QPalette::Mid);
 }
 
 QLineEdit* nameField(QWidget* parent, const char* name, int y)
 {
-    auto* f = new QLineEdit(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setFont(UiKit::systemFont());
-    f->setGeometry(26, y, 382, 22);
+    QLineEdit* f = UiKit::lineEdit(parent, name, 26, y, 382, 22);
     f->setMaxLength(32);
     return f;
 }
 
-QComboBox* popup(QWidget* parent, const char* name, int x, int y)
-{
-    auto* p = new QComboBox(parent);
-    p->setObjectName(QString::fromLatin1(name));
-    p->setFont(UiKit::systemFont());
-    p->setGeometry(x, y, 382, 20);
-    return p;
-}
-
 QPushButton* button(QWidget* parent, const char* name, int x, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setFont(UiKit::systemFont());
-    b->setGeometry(x, 416, 80, 20);
+    QPushButton* b = UiKit::pushButton(parent, name, x, 416, 80, 20, caption);
     // Neither button is the default: Return presses nothing.
     b->setAutoDefault(false);
     b->setDefault(false);
@@ -102,11 +84,11 @@ setdefaultswindow::setdefaultswindow()
 
     staticText(this, "chartlabel", 26, 281, 242, 20, Languages::lang_label_chartstandard(), Qt::AlignLeft);
     separator(this, 26, 300, 261);
-    targetlist = popup(this, "targetlist", 26, 306);
+    targetlist = UiKit::popup(this, "targetlist", 26, 306, 382, 20);
 
     staticText(this, "languagelabel", 25, 352, 242, 20, Languages::lang_label_language(), Qt::AlignLeft);
     separator(this, 27, 372, 261);
-    languagemenu = popup(this, "languagemenu", 25, 375);
+    languagemenu = UiKit::popup(this, "languagemenu", 25, 375, 382, 20);
     languagemenu_Open();
 
     cancel = button(this, "cancel", 26, Languages::lang_button_cancel());
