@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QPageSetup;
 class QPrinter;
 
@@ -109,6 +110,12 @@ public:
     static bool copycharts();
     static bool loadchart(const QString& filename);
     static bool loadchartfromfolder(const QString& filename, const QString& folderPath);
+    // Empties popup and fills it with the charts of the chart list: a row per entry with a
+    // file name, showing the chart's name and carrying the file name as its data. Returns
+    // the row to select: the last whose file name is file (letter case ignored), else the
+    // first; -1 when no row was made. Selecting is left to the caller. With yieldEach the
+    // event loop runs after every entry of the list.
+    static int fillchartpopup(QComboBox* popup, const QString& file, bool yieldEach);
     // Test seam: called by copycharts after each chart it has put in place; false stops the
     // pass there, as if the program had been killed.
     static inline std::function<bool(const QString& item)> copychartsStepHook;

@@ -360,19 +360,8 @@ void mainwindow::updatelists()
     const QSignalBlocker blockTargets(targetlist);
     const QSignalBlocker blockPrinters(printerlist);
 
-    targetlist->clear();
     menusbuilt = false;
-    int c = 0;
-    const int charts = std::clamp<int32_t>(ColourManager::knowncharts, 0, ColourManager::listSlots);
-    for (int i = 0; i < charts; ++i) {
-        const QString file = ColourManager::chartfilenames.at(i);
-        if (!file.isEmpty()) {
-            targetlist->addItem(ColourManager::chartnames.at(i), file);
-            if (ColourManager::currenttarget.compare(file, Qt::CaseInsensitive) == 0)
-                c = targetlist->count() - 1;
-        }
-        App::yield();
-    }
+    const int c = App::fillchartpopup(targetlist, ColourManager::currenttarget, true);
 
     printerlist->clear();
     int q = 0;
@@ -390,7 +379,7 @@ void mainwindow::updatelists()
     if (printerlist->count() > 0)
         printerlist->setCurrentIndex(q);
     if (targetlist->count() > 0)
-        targetlist->setCurrentIndex(c);
+        targetlist->setCurrentIndex(std::max(c, 0));
     menusbuilt = true;
 }
 

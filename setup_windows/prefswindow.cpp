@@ -230,18 +230,7 @@ void Prefswindow::updatelists()
 {
     using namespace ColourManager;
 
-    targetlist->clear();
-    int chartRow = -1;
-    const int charts = std::clamp<int32_t>(knowncharts, 0, listSlots);
-    for (int i = 0; i < charts; ++i) {
-        const QString file = chartfilenames.at(i);
-        if (!file.isEmpty()) {
-            targetlist->addItem(chartnames.at(i), file);
-            if (currenttarget.compare(file, Qt::CaseInsensitive) == 0)
-                chartRow = targetlist->count() - 1;
-        }
-        App::yield();
-    }
+    const int chartRow = App::fillchartpopup(targetlist, currenttarget, true);
 
     // Each proofer row carries the position of its entry in the proofer list, so that the
     // row removed is the one chosen even where empty entries got no row.

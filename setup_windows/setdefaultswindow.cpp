@@ -18,8 +18,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace {
 
 // Names shorter than this are refused.
@@ -141,18 +139,9 @@ void setdefaultswindow::Event_Open()
     // The preselection is kept as a row: entries without a file name get no row. The rows
     // come from the chart list in memory, so the event loop is not let run meanwhile: a timer
     // acting on the window would otherwise find it half filled.
-    int preselectedRow = 0;
-    const int count = std::clamp(knowncharts, 0, listSlots);
-    for (int i = 0; i < count; ++i) {
-        const QString file = chartfilenames.at(i);
-        if (!file.isEmpty()) {
-            targetlist->addItem(chartnames.at(i), file);
-            if (file.compare(QString::fromLatin1(preselectedChart), Qt::CaseInsensitive) == 0)
-                preselectedRow = targetlist->count() - 1;
-        }
-    }
+    const int preselectedRow = App::fillchartpopup(targetlist, QString::fromLatin1(preselectedChart), false);
     // With no chart at all there is no row to select and the current chart stays as it is.
-    if (targetlist->count() > 0) {
+    if (preselectedRow >= 0) {
         targetlist->setCurrentIndex(preselectedRow);
         currenttarget = targetlist->itemData(preselectedRow).toString();
     }

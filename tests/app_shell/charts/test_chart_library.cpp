@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -190,6 +191,38 @@ TEST_F(ChartLibraryTest, LoadchartNeverLeavesTheChartFolder)
     EXPECT_FALSE(App::loadchart(QStringLiteral("../outside.vqk")));
     EXPECT_FALSE(App::loadchart(env.userFolder() + QStringLiteral("/outside.vqk")));
     EXPECT_TRUE(ColourManager::targetname.isEmpty());
+}
+
+TEST_F(ChartLibraryTest, ChartPopupRowsComeFromTheListAndTheSelectionFromTheFileName)
+{
+    // Entries without a file name get no row; the match ignores letter case and the last
+    // one counts.
+    const std::pair<QString, QString> entries[] = {{QStringLiteral("a.vqk"), QStringLiteral("A")},
+                                                   {QString(), QStringLiteral("Gap")},
+                                                   {QStringLiteral("b.vqk"), QStringLiteral("B")},
+                                                   {QStringLiteral("B.VQK"), QStringLiteral("B again")}};
+    ColourManager::knowncharts = 4;
+    for (int i = 0; i < 4; ++i) {
+        ColourManager::chartfilenames.at(i) = entries[i].first;
+        ColourManager::chartnames.at(i) = entries[i].second;
+    }
+    QComboBox popup;
+    popup.addItem(QStringLiteral("stale"));
+    struct Case {
+        const char* file;
+        int row;
+    } cases[] = {{"b.vqk", 2}, {"A.VQK", 0}, {"none.vqk", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        for (bool yieldEach : {false, true}) {
+            EXPECT_EQ(App::fillchartpopup(&popup, QString::fromLatin1(c.file), yieldEach), c.row) << c.file;
+            ASSERT_EQ(popup.count(), 3);
+            EXPECT_EQ(popup.itemText(1), QStringLiteral("B"));
+            EXPECT_EQ(popup.itemData(2).toString(), QStringLiteral("B.VQK"));
+        }
+    }
+    ColourManager::knowncharts = 0;
+    EXPECT_EQ(App::fillchartpopup(&popup, QStringLiteral("a.vqk"), false), -1);
+    EXPECT_EQ(popup.count(), 0);
 }
 
 } // namespace
