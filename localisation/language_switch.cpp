@@ -76,6 +76,12 @@ void reportFailedSwitch()
     Platform::MsgBox(getlang(lang_msgbox_cannotsetlanguage_mac(), QStringLiteral("Quorvanel")));
 }
 
+// The question before a switch, shown as it stands, and the switch on OK.
+bool askThenSwitch(const QString& code)
+{
+    return Platform::MsgBox(lang_msgbox_changelanguage(), Platform::MsgOKCancelStop) == Platform::MsgOK && setlang(code);
+}
+
 } // namespace
 
 const std::vector<InterfaceLanguage>& interfaceLanguages()
@@ -201,13 +207,19 @@ bool setlang(const QString& code)
     return true;
 }
 
+bool askToSwitch(const QString& code)
+{
+    if (code.isEmpty() || code.compare(langcode, Qt::CaseInsensitive) == 0)
+        return false;
+    return askThenSwitch(code);
+}
+
 bool startupLanguageCheck(const QString& storedCode)
 {
     const QString stored = offeredCode(storedCode);
     if (!stored.isEmpty() && !stored.startsWith(QStringLiteral("en"), Qt::CaseInsensitive)) {
         const QString active = activeFolderPath();
-        if (!active.isEmpty() && !SafeFile::existsAsItem(active)
-            && Platform::MsgBox(lang_msgbox_changelanguage(), Platform::MsgOKCancelStop) == Platform::MsgOK && setlang(stored))
+        if (!active.isEmpty() && !SafeFile::existsAsItem(active) && askThenSwitch(stored))
             return true;
     }
     if (!stored.isEmpty())

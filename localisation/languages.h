@@ -68,6 +68,11 @@ QString activeFolderPath();
 // already reported in a message box, or for a code that is not offered (nothing touched,
 // no message); langcode then stays as it was.
 bool setlang(const QString& code);
+// The language menus' switch: when code is not empty and differs from langcode (letter
+// case ignored), asks with lang_msgbox_changelanguage (OK/Cancel, stop icon) and on OK
+// switches with setlang. True when the switch succeeded: the caller then ends the program,
+// whose normal shutdown writes the preferences with the new code.
+bool askToSwitch(const QString& code);
 // Deletes everything inside folder, deepest level first, items from the last to the
 // first, yielding to the event loop after each. A symbolic link is removed as a link and
 // never followed; a folder that is itself a link is left alone. The folder stays. True

@@ -398,16 +398,10 @@ void Prefswindow::OK_Action()
 
     if (!self)
         return;
-    if (!code.isEmpty() && code.compare(Languages::langcode, Qt::CaseInsensitive) != 0) {
-        // The text is shown as it stands.
-        if (Platform::MsgBox(Languages::lang_msgbox_changelanguage(), Platform::MsgOKCancelStop, QString()) == Platform::MsgOK) {
-            // setlang makes the code the one in force only when the switch succeeded; the
-            // normal shutdown then closes the main window, which writes the preferences
-            // with the new code.
-            if (Languages::setlang(code))
-                MenuHandlers::quitApplication();
-        }
-    }
+    // The normal shutdown closes the main window, which writes the preferences with the
+    // new code.
+    if (Languages::askToSwitch(code))
+        MenuHandlers::quitApplication();
     // The normal shutdown may have closed the window already.
     if (self && isVisible())
         close();

@@ -181,11 +181,7 @@ void setdefaultswindow::storeChoices(const QString& chart)
 void setdefaultswindow::OK_Action()
 {
     // The language first: a confirmed switch ends the program whatever else happens.
-    bool switched = false;
-    const QString language = languagemenu->currentData().toString();
-    if (language.compare(Languages::langcode, Qt::CaseInsensitive) != 0
-        && Platform::MsgBox(Languages::lang_msgbox_changelanguage(), Platform::MsgOKCancelStop) == Platform::MsgOK)
-        switched = Languages::setlang(language);
+    const bool switched = Languages::askToSwitch(languagemenu->currentData().toString());
 
     // The names are checked before anything is stored, so a refused entry leaves the
     // current proofer list as it was. After a switch the program ends without a word on

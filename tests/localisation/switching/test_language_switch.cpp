@@ -210,6 +210,30 @@ TEST_F(LanguageSwitch, DeletingNeverFollowsALinkOutOfThePackage)
     EXPECT_EQ(readFile(kept), QByteArray("keep"));
 }
 
+TEST_F(LanguageSwitch, MenuSwitchAsksOnlyForAnotherLanguageAndSwitchesOnOK)
+{
+    // The language in force, in any letter case, or no code: nothing is asked.
+    for (const char* code : {"en", "EN", ""}) {
+        EXPECT_FALSE(Languages::askToSwitch(QString::fromLatin1(code))) << code;
+        EXPECT_TRUE(boxes.empty()) << code;
+    }
+
+    answer = Platform::MsgCancel;
+    EXPECT_FALSE(Languages::askToSwitch(QStringLiteral("it")));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Languages::lang_msgbox_changelanguage());
+    EXPECT_EQ(boxes[0].flags, Platform::MsgOKCancelStop);
+    EXPECT_EQ(Languages::langcode, QStringLiteral("en"));
+    EXPECT_FALSE(QFileInfo::exists(active()));
+
+    boxes.clear();
+    answer = Platform::MsgOK;
+    EXPECT_TRUE(Languages::askToSwitch(QStringLiteral("it")));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Languages::langcode, QStringLiteral("it"));
+    EXPECT_TRUE(QFileInfo::exists(active() + QStringLiteral("/texts.json")));
+}
+
 TEST_F(LanguageSwitch, StartUpCheck)
 {
     const QString question = Languages::lang_msgbox_changelanguage();
