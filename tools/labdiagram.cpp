@@ -1,5 +1,8 @@
 #include "tools/labdiagram.h"
 
+#include "platform/safefile.h"
+
+#include <QBuffer>
 #include <QImageWriter>
 #include <algorithm>
 #include <cmath>
@@ -72,14 +75,19 @@ bool writeTiff(const QImage& image, const QString& path, QString* error)
     const int dotsPerMeter = static_cast<int>(std::lround(144.0 / 0.0254));
     out.setDotsPerMeterX(dotsPerMeter);
     out.setDotsPerMeterY(dotsPerMeter);
-    QImageWriter writer(path, "tiff");
+    // Encoded in memory, then written in one atomic write: a failed run leaves the old picture.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
     writer.setCompression(1); // LZW
     if (!writer.write(out)) {
         if (error)
             *error = writer.errorString();
         return false;
     }
-    return true;
+    buffer.close();
+    return SafeFile::writeFileAtomically(path, bytes, error);
 }
 
 } // namespace LabDiagram

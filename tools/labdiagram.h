@@ -19,7 +19,8 @@ double bAt(int row, int pixels);
 // The picture; a null image when Little CMS cannot build the transform.
 QImage render(int pixels = defaultPixels, double lightness = defaultLightness);
 
-// Writes the picture as a lossless (LZW) TIFF of 144 dpi, so it measures 180 points.
+// Writes the picture as a lossless (LZW) TIFF of 144 dpi, so it measures 180 points, through
+// the atomic write: on failure (reason in *error) the file at path is left as it was.
 bool writeTiff(const QImage& image, const QString& path, QString* error = nullptr);
 
 } // namespace LabDiagram

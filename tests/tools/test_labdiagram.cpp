@@ -1,6 +1,7 @@
 // The report's Lab diagram picture: the a/b plane's geometry and colours, the lossless
 // TIFF it is written as, and the committed picture being this generator's output.
 #include "tools/labdiagram.h"
+#include "platform/safefile.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,20 @@ TEST(LabDiagram, CommittedPictureIsTheGeneratorsLosslessOutput)
             }
         EXPECT_LE(worst, file == written ? 0 : 1) << file.toStdString();
     }
+}
+
+TEST(LabDiagram, AFailedWriteLeavesThePreviousPicture)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.tif"));
+    ASSERT_TRUE(SafeFile::writeFileAtomically(path, "previous"));
+    SafeFile::writeFailureHook = [](const QString&) { return true; };
+    QString error;
+    const bool written = LabDiagram::writeTiff(LabDiagram::render(), path, &error);
+    SafeFile::writeFailureHook = nullptr;
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(SafeFile::readRegularFile(path, 1024), QByteArray("previous"));
 }
 
 } // namespace
