@@ -84,6 +84,20 @@ Status check(const std::string& path)
     return checkSeen(path, st);
 }
 
+Identity identify(const std::string& path)
+{
+    Identity id;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return id;
+    id.exists = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return id;
+}
+
 Status read(const std::string& path, std::size_t maxBytes, bool refuseLarger, std::string& out)
 {
     out.clear();

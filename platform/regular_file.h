@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <sys/types.h>
 
 namespace RegularFile {
 
@@ -24,6 +25,19 @@ const char* describe(Status status);
 // What path is: Ok for a regular file (directly, or through links that stay in the folder
 // that holds path), otherwise why it is not one.
 Status check(const std::string& path);
+
+// What stat tells of a regular file (links followed), to see whether it is still the file
+// read earlier: a file replaced by renaming has another inode, one rewritten in place
+// another size or modification time. All zero (exists false) when path is no regular file.
+struct Identity {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtimeNs = 0;
+    bool operator==(const Identity&) const = default;
+};
+Identity identify(const std::string& path);
 
 // Reads at most maxBytes of the regular file path into out. When refuseLarger is set, a
 // file holding more than maxBytes gives TooLarge and out stays empty.

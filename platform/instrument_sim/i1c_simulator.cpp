@@ -10,8 +10,6 @@
 #include "platform/instrument_sim/sim_script.h"
 #include "platform/regular_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -41,14 +39,7 @@ constexpr int32_t InvalidArgument = 10;
 constexpr std::size_t logLimit = 2000;
 constexpr std::size_t maxScriptBytes = 1 << 20;
 
-struct FileIdentity {
-    bool exists = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    long long mtimeNs = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
+using FileIdentity = RegularFile::Identity;
 
 struct State {
     std::mutex mutex;
@@ -110,20 +101,6 @@ std::string scriptPath()
     return userFolder() + "/instrument-simulator.txt";
 }
 
-FileIdentity identify(const std::string& path)
-{
-    FileIdentity id;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return id;
-    id.exists = true;
-    id.dev = st.st_dev;
-    id.ino = st.st_ino;
-    id.size = st.st_size;
-    id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    return id;
-}
-
 void resetSession(State& s)
 {
     s.setOptions.clear();
@@ -139,7 +116,7 @@ void resetSession(State& s)
 void refresh(State& s, bool force = false)
 {
     const std::string path = scriptPath();
-    const FileIdentity id = identify(path);
+    const FileIdentity id = RegularFile::identify(path);
     if (s.loaded && id == s.identity && !force)
         return;
     s.loaded = true;

@@ -2,6 +2,7 @@
 // own fsType flags give (read with FreeType). What FreeType reads of a face is kept for the
 // life of the process and read again only when the font file changes.
 #include "platform/pdf_kit/dynapdfmbs.h"
+#include "platform/regular_file.h"
 
 #include <QFile>
 #include <QHash>
@@ -13,7 +14,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TYPE1_TABLES_H
-#include <sys/stat.h>
 
 namespace {
 
@@ -58,10 +58,9 @@ FaceFacts readFace(FT_Library lib, const QString& path, int faceIndex)
     return facts;
 }
 
-// The faces read so far, by file and face index, each with the file's identity, size and
-// times when it was read: a report lists every installed font, and opening each file again
-// for every report would cost more than the report itself. A file replaced by renaming
-// (as installers do) is another file, whatever times it carries.
+// The faces read so far, by file and face index, each with the identity its file had when
+// it was read: a report lists every installed font, and opening each file again for every
+// report would cost more than the report itself.
 class FaceCache {
 public:
     ~FaceCache()
@@ -72,41 +71,24 @@ public:
 
     FaceFacts facts(const QString& path, int faceIndex)
     {
-        const Stamp stamp = stampOf(path);
+        const RegularFile::Identity identity = RegularFile::identify(QFile::encodeName(path).toStdString());
         const Key key{path, faceIndex};
         QMutexLocker guard(&mutex_);
-        if (const auto it = entries_.constFind(key); it != entries_.constEnd() && it->stamp == stamp)
+        if (const auto it = entries_.constFind(key); it != entries_.constEnd() && it->identity == identity)
             return it->facts;
         if (!lib_ && FT_Init_FreeType(&lib_) != 0) {
             lib_ = nullptr;
             return FaceFacts{};
         }
         const FaceFacts facts = readFace(lib_, path, faceIndex);
-        entries_.insert(key, Entry{stamp, facts});
+        entries_.insert(key, Entry{identity, facts});
         return facts;
     }
 
 private:
     using Key = std::pair<QString, int>;
-    // What stat tells of the file; all zero when it is missing.
-    struct Stamp {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        int64_t modifiedNs = 0;
-        int64_t changedNs = 0;
-        bool operator==(const Stamp&) const = default;
-    };
-    static Stamp stampOf(const QString& path)
-    {
-        struct stat st {};
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-            return Stamp{};
-        const auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
-        return Stamp{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
-    }
     struct Entry {
-        Stamp stamp;
+        RegularFile::Identity identity;
         FaceFacts facts;
     };
     QMutex mutex_;
