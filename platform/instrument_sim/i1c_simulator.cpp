@@ -164,25 +164,32 @@ std::string text(const char* p)
     return p ? std::string(p) : std::string("(null)");
 }
 
+// What every SDK function does first, for the whole call: counts itself inside the library,
+// holds the state's lock, reads a changed script again and logs the call.
+struct SdkCall {
+    explicit SdkCall(std::string line)
+    {
+        refresh(s);
+        record(s, std::move(line));
+    }
+    Entry entry;
+    State& s = state();
+    std::unique_lock<std::mutex> lock{s.mutex};
+};
+
 } // namespace
 
 I1_EXPORT int32_t I1_IsConnected(void)
 {
-    Entry entry;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    refresh(s);
-    record(s, "I1_IsConnected");
+    SdkCall call("I1_IsConnected");
+    State& s = call.s;
     return s.attached ? NoError : DeviceNotConnected;
 }
 
 I1_EXPORT const char* I1_GetOption(const char* key)
 {
-    Entry entry;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    refresh(s);
-    record(s, "I1_GetOption " + text(key));
+    SdkCall call("I1_GetOption " + text(key));
+    State& s = call.s;
     optionAnswer.clear();
     if (!s.attached || !key)
         return optionAnswer.c_str();
@@ -195,11 +202,8 @@ I1_EXPORT const char* I1_GetOption(const char* key)
 
 I1_EXPORT int32_t I1_SetOption(const char* key, const char* value)
 {
-    Entry entry;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    refresh(s);
-    record(s, "I1_SetOption " + text(key) + "=" + text(value));
+    SdkCall call("I1_SetOption " + text(key) + "=" + text(value));
+    State& s = call.s;
     if (!s.attached)
         return DeviceNotConnected;
     if (!key || !value)
@@ -217,11 +221,8 @@ I1_EXPORT int32_t I1_SetOption(const char* key, const char* value)
 
 I1_EXPORT int32_t I1_KeyPressed(void)
 {
-    Entry entry;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    refresh(s);
-    record(s, "I1_KeyPressed");
+    SdkCall call("I1_KeyPressed");
+    State& s = call.s;
     if (!s.attached)
         return DeviceNotConnected;
     if (s.nextScan >= s.script.scans.size())
@@ -238,26 +239,22 @@ I1_EXPORT int32_t I1_KeyPressed(void)
 
 I1_EXPORT int32_t I1_Calibrate(void)
 {
-    Entry entry;
-    State& s = state();
+    SdkCall call("I1_Calibrate");
+    State& s = call.s;
+    if (!s.attached)
+        return DeviceNotConnected;
     i1sim::Calibration c;
-    FileIdentity version;
-    {
-        std::lock_guard lock(s.mutex);
-        refresh(s);
-        record(s, "I1_Calibrate");
-        if (!s.attached)
-            return DeviceNotConnected;
-        if (!s.script.calibrations.empty()) {
-            const std::size_t i = std::min(s.calibrationIndex, s.script.calibrations.size() - 1);
-            c = s.script.calibrations[i];
-            ++s.calibrationIndex;
-        }
-        version = s.identity;
+    if (!s.script.calibrations.empty()) {
+        const std::size_t i = std::min(s.calibrationIndex, s.script.calibrations.size() - 1);
+        c = s.script.calibrations[i];
+        ++s.calibrationIndex;
     }
-    // The calibration takes its time on the calling thread, as a real one does.
+    const FileIdentity version = s.identity;
+    // The calibration takes its time on the calling thread, as a real one does, without
+    // holding the state.
+    call.lock.unlock();
     std::this_thread::sleep_for(std::chrono::duration<double>(c.seconds));
-    std::lock_guard lock(s.mutex);
+    call.lock.lock();
     if (!(s.identity == version) || !s.attached)
         return DeviceNotConnected;
     s.calibrated = c.code == NoError;
@@ -266,11 +263,8 @@ I1_EXPORT int32_t I1_Calibrate(void)
 
 I1_EXPORT int32_t I1_TriggerMeasurement(void)
 {
-    Entry entry;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    refresh(s);
-    record(s, "I1_TriggerMeasurement");
+    SdkCall call("I1_TriggerMeasurement");
+    State& s = call.s;
     s.current = i1sim::Scan();
     s.waitStart.reset();
     if (!s.attached)
@@ -285,11 +279,8 @@ I1_EXPORT int32_t I1_TriggerMeasurement(void)
 
 I1_EXPORT int32_t I1_GetNumberOfAvailableSamples(void)
 {
-    Entry entry;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    refresh(s);
-    record(s, "I1_GetNumberOfAvailableSamples");
+    SdkCall call("I1_GetNumberOfAvailableSamples");
+    State& s = call.s;
     if (!s.attached)
         return 0;
     return static_cast<int32_t>(s.current.samples.size());
@@ -297,11 +288,8 @@ I1_EXPORT int32_t I1_GetNumberOfAvailableSamples(void)
 
 I1_EXPORT int32_t I1_GetTriStimulus(float* values, int32_t index)
 {
-    Entry entry;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    refresh(s);
-    record(s, "I1_GetTriStimulus " + std::to_string(index));
+    SdkCall call("I1_GetTriStimulus " + std::to_string(index));
+    State& s = call.s;
     if (!s.attached)
         return DeviceNotConnected;
     if (!values || index < 0)
