@@ -242,21 +242,7 @@ void commit(const ChartData& chart, const QString& filename)
         PeriodicYield::yield();
     }
 
-    if (usecharttolerances) {
-        PaperTolerance = chartpapertolerance;
-        AverageTolerance = chartaveragetolerance;
-        MaximumTolerance = chartmaximumtolerance;
-        PrimaryTolerance = chartprimarytolerance;
-        maximumprimaryDHTolerance = chartmaximumprimaryDHTolerance;
-        averagegreybalanceDHTolerance = chartaveragegreybalanceDHTolerance;
-    } else {
-        PaperTolerance = prefspapertolerance;
-        AverageTolerance = prefsaveragetolerance;
-        MaximumTolerance = prefsmaximumtolerance;
-        PrimaryTolerance = prefsprimarytolerance;
-        maximumprimaryDHTolerance = prefsprimaryDHTolerance;
-        averagegreybalanceDHTolerance = prefsgreybalanceDHTolerance;
-    }
+    putInForce(toleranceSet(usecharttolerances));
 }
 
 bool isSafeChartFileName(const QString& filename)

@@ -38,6 +38,25 @@ void initialise()
     properties = Properties{};
 }
 
+ToleranceSet toleranceSet(bool chart)
+{
+    if (chart)
+        return {chartprimarytolerance, chartpapertolerance, chartaveragetolerance, chartmaximumtolerance,
+                chartmaximumprimaryDHTolerance, chartaveragegreybalanceDHTolerance};
+    return {prefsprimarytolerance, prefspapertolerance, prefsaveragetolerance, prefsmaximumtolerance,
+            prefsprimaryDHTolerance, prefsgreybalanceDHTolerance};
+}
+
+void putInForce(const ToleranceSet& set)
+{
+    PrimaryTolerance = set.primary;
+    PaperTolerance = set.paper;
+    AverageTolerance = set.average;
+    MaximumTolerance = set.maximum;
+    maximumprimaryDHTolerance = set.primaryDH;
+    averagegreybalanceDHTolerance = set.greyBalanceDH;
+}
+
 float calculatedeltaE(int32_t i)
 {
     const colourvalues& m = table(false);

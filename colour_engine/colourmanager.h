@@ -194,6 +194,20 @@ inline constexpr bool& i1iscalibrated = properties.i1iscalibrated;
 // Puts every property back to its initial value (program start; tests).
 void initialise();
 
+// The six tolerances of one set.
+struct ToleranceSet {
+    float primary;
+    float paper;
+    float average;
+    float maximum;
+    float primaryDH;
+    float greyBalanceDH;
+};
+// The chart's set (true) or the preferences' set (false).
+ToleranceSet toleranceSet(bool chart);
+// Makes a set the tolerances in force.
+void putInForce(const ToleranceSet& set);
+
 // Colour differences of measured patch i against reference patch i.
 float calculatedeltaE(int32_t i);
 double calculatedeltaH(int32_t i);

@@ -277,14 +277,14 @@ void Prefswindow::updatemainwindow()
 
 void Prefswindow::updatetolerances()
 {
-    using namespace ColourManager;
     const bool chart = usecharttolerances->isChecked();
-    PrimaryDE->setText(toleranceText(chart ? chartprimarytolerance : prefsprimarytolerance));
-    PaperDE->setText(toleranceText(chart ? chartpapertolerance : prefspapertolerance));
-    MaximumDE->setText(toleranceText(chart ? chartmaximumtolerance : prefsmaximumtolerance));
-    AverageDE->setText(toleranceText(chart ? chartaveragetolerance : prefsaveragetolerance));
-    GreyBalanceDH->setText(toleranceText(chart ? chartaveragegreybalanceDHTolerance : prefsgreybalanceDHTolerance));
-    PrimaryDH->setText(toleranceText(chart ? chartmaximumprimaryDHTolerance : prefsprimaryDHTolerance));
+    const ColourManager::ToleranceSet shown = ColourManager::toleranceSet(chart);
+    PrimaryDE->setText(toleranceText(shown.primary));
+    PaperDE->setText(toleranceText(shown.paper));
+    MaximumDE->setText(toleranceText(shown.maximum));
+    AverageDE->setText(toleranceText(shown.average));
+    GreyBalanceDH->setText(toleranceText(shown.greyBalanceDH));
+    PrimaryDH->setText(toleranceText(shown.primaryDH));
     for (QLineEdit* f : {PrimaryDE, PaperDE, MaximumDE, AverageDE})
         f->setEnabled(!chart);
     for (QLineEdit* f : {GreyBalanceDH, PrimaryDH})
