@@ -9,6 +9,7 @@
 #include "main_window/mainwindow.h"
 #include "main_window/measurewindow.h"
 #include "platform/platform.h"
+#include "support/measured_chart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,9 +68,7 @@ int main(int argc, char** argv)
     Platform::beepHandler = [] {};
     Platform::msgBoxHandler = [](const Platform::MessageBoxCall&) { return Platform::MsgOK; };
 
-    ColourManager::initialise();
-    ColourManager::colours = std::make_unique<colourvalues>();
-    ColourManager::targetcolours = std::make_unique<colourvalues>();
+    TestSupport::resetColourState();
     ColourManager::yieldHook = &App::yield;
     installMainWindowSubsystem();
     if (!I1CModul::i1initialise())

@@ -8,6 +8,7 @@
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
 #include "support/chart_bytes.h"
+#include "support/measured_chart.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -34,6 +35,25 @@ QByteArray chartBytes(const QString& displayName)
     return c.bytes();
 }
 
+void clearWindowHooks()
+{
+    Windows::mainwindow = nullptr;
+    Windows::existingMainwindow = nullptr;
+    Windows::suggestionsVisible = nullptr;
+    Windows::hideSuggestions = nullptr;
+    Windows::infowindowVisible = nullptr;
+    Windows::showInfowindow = nullptr;
+    Windows::closeInfowindow = nullptr;
+    Windows::hideInfowindow = nullptr;
+    Windows::menuBar = nullptr;
+    Windows::showCalibratewindow = nullptr;
+    Windows::showMeasurewindow = nullptr;
+    Windows::showPrintwindow = nullptr;
+    Windows::showPrefswindow = nullptr;
+    Windows::showSetdefaultswindow = nullptr;
+    Windows::showAddstandardwindow = nullptr;
+}
+
 ShellEnvironment::ShellEnvironment()
 {
     resetSharedState();
@@ -52,11 +72,7 @@ ShellEnvironment::ShellEnvironment()
 
 ShellEnvironment::~ShellEnvironment()
 {
-    Platform::msgBoxHandler = nullptr;
-    Platform::displayAreaHandler = nullptr;
-    Platform::preferredLanguagesHandler = nullptr;
-    Platform::quitHandler = nullptr;
-    Platform::beepHandler = nullptr;
+    TestSupport::clearPlatformHooks();
     MenuHandlers::pageSetupDialogHandler = nullptr;
     MenuHandlers::quitApplicationHandler = nullptr;
     resetSharedState();
@@ -64,9 +80,7 @@ ShellEnvironment::~ShellEnvironment()
 
 void ShellEnvironment::resetSharedState()
 {
-    ColourManager::initialise();
-    ColourManager::colours = std::make_unique<colourvalues>();
-    ColourManager::targetcolours = std::make_unique<colourvalues>();
+    TestSupport::resetColourState();
     App::resetProperties();
     Windowpositions::reset();
     Languages::langcode = QStringLiteral("en");

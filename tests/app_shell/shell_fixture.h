@@ -14,6 +14,9 @@
 
 namespace ShellTest {
 
+// Puts every window hook of Windows back to nullptr.
+void clearWindowHooks();
+
 // Bytes of a small valid chart definition (one row of five patches) named displayName.
 QByteArray chartBytes(const QString& displayName);
 

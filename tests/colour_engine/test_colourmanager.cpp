@@ -1,5 +1,6 @@
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/rounding.h"
+#include "support/measured_chart.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,7 @@ class ColourManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ColourManager::initialise();
-        ColourManager::targetcolours = std::make_unique<colourvalues>();
-        ColourManager::colours = std::make_unique<colourvalues>();
+        TestSupport::resetColourState();
     }
     void TearDown() override { ColourManager::initialise(); }
 

@@ -1,4 +1,5 @@
 #include "colour_engine/colourmanager.h"
+#include "support/measured_chart.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,7 @@ class DisplayColours : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ColourManager::initialise();
-        ColourManager::targetcolours = std::make_unique<colourvalues>();
-        ColourManager::colours = std::make_unique<colourvalues>();
+        TestSupport::resetColourState();
     }
     void TearDown() override { ColourManager::initialise(); }
 

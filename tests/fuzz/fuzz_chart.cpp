@@ -2,6 +2,7 @@
 // shared state, as the program does.
 #include "app_shell/chartreader.h"
 #include "colour_engine/colourmanager.h"
+#include "support/measured_chart.h"
 
 #include <QByteArray>
 
@@ -11,9 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
-        ColourManager::initialise();
-        ColourManager::colours = std::make_unique<colourvalues>();
-        ColourManager::targetcolours = std::make_unique<colourvalues>();
+        TestSupport::resetColourState();
         return true;
     }();
     (void)ready;

@@ -13,6 +13,7 @@
 #include "platform/binarystream.h"
 #include "platform/platform.h"
 #include "support/chart_bytes.h"
+#include "support/measured_chart.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -107,9 +108,7 @@ protected:
     {
         QLocale::setDefault(QLocale::c());
         destroyWindows();
-        ColourManager::initialise();
-        ColourManager::colours = std::make_unique<colourvalues>();
-        ColourManager::targetcolours = std::make_unique<colourvalues>();
+        TestSupport::resetColourState();
         App::resetProperties();
         Windowpositions::reset();
         Languages::langcode = QStringLiteral("en");
@@ -124,8 +123,7 @@ protected:
     void TearDown() override
     {
         destroyWindows();
-        Platform::displayAreaHandler = nullptr;
-        Platform::msgBoxHandler = nullptr;
+        TestSupport::clearPlatformHooks();
         QLocale::setDefault(QLocale::system());
     }
 

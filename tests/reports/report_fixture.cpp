@@ -3,7 +3,6 @@
 #include "app_shell/app.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
-#include "platform/pdf_kit/dynapdfmbs.h"
 #include "platform/platform.h"
 #include "reports/pdfreport.h"
 #include "support/measured_chart.h"
@@ -18,6 +17,7 @@ void ReportTest::SetUp()
     const QString picture = qEnvironmentVariable("QV_PACKAGE_DIR") + QStringLiteral("/Resources/Labdiagram.tif");
     ASSERT_TRUE(QFile::copy(picture, env->resources() + QStringLiteral("/Labdiagram.tif"))) << picture.toStdString();
 
+    TestSupport::clearPlatformHooks();
     Platform::msgBoxHandler = [this](const Platform::MessageBoxCall& c) {
         messages << c.text;
         return Platform::MsgOK;
@@ -32,9 +32,6 @@ void ReportTest::SetUp()
         return answer;
     };
     Platform::quitHandler = [](int) { ADD_FAILURE() << "the program must not quit"; };
-    DynapdfMBS::hostFontsHandler = nullptr;
-    DynapdfMBS::apiLoadedHandler = nullptr;
-    DynapdfMBS::fileSaveHandler = nullptr;
     Languages::clearTexts();
     Languages::langcode = QStringLiteral("en");
     Languages::pdffont.clear();
@@ -47,13 +44,7 @@ void ReportTest::SetUp()
 
 void ReportTest::TearDown()
 {
-    Platform::msgBoxHandler = nullptr;
-    Platform::openDocumentHandler = nullptr;
-    Platform::saveFileDialogHandler = nullptr;
-    Platform::quitHandler = nullptr;
-    DynapdfMBS::hostFontsHandler = nullptr;
-    DynapdfMBS::apiLoadedHandler = nullptr;
-    DynapdfMBS::fileSaveHandler = nullptr;
+    TestSupport::clearPlatformHooks();
     Languages::clearTexts();
     Languages::langcode = QStringLiteral("en");
     env.reset();

@@ -123,13 +123,10 @@ void ReportsTestBase::SetUp()
 void ReportsTestBase::TearDown()
 {
     destroyPrintwindow();
-    Platform::printDialogHandler = nullptr;
-    MenuHandlers::pageSetupDialogHandler = nullptr;
-    Windows::existingMainwindow = nullptr;
-    Windows::mainwindow = nullptr;
-    Windows::showPrintwindow = nullptr;
+    ShellTest::clearWindowHooks();
     App::PS.reset();
     main.reset();
+    // Its end clears the platform's and the menus' hooks.
     shell.reset();
 }
 

@@ -1,6 +1,7 @@
-// A measured chart set straight into the colour engine's shared state, for tests and
-// benchmarks of what shows or reports a measurement. Header only, so that a benchmark can
-// use it without the test-support library.
+// The colour engine's shared state for tests and benchmarks: put back to its start with
+// two empty patch tables, or holding a measured chart set straight into it, for what shows
+// or reports a measurement. Header only, so that a benchmark or fuzz target can use it
+// without the test-support library.
 #pragma once
 
 #include "colour_engine/colourmanager.h"
@@ -8,6 +9,15 @@
 #include <memory>
 
 namespace TestSupport {
+
+// Every property at its initial value, and empty reference and measured tables, as the
+// program has them after start-up before any chart is read.
+inline void resetColourState()
+{
+    ColourManager::initialise();
+    ColourManager::targetcolours = std::make_unique<colourvalues>();
+    ColourManager::colours = std::make_unique<colourvalues>();
+}
 
 // The usual ISO tolerances: primaries 5, paper 3, average 3, maximum 6, hue 2.5 and 1.5.
 inline void setIsoTolerances()

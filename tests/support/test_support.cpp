@@ -1,6 +1,8 @@
 #include "support/test_support.h"
 
+#include "platform/pdf_kit/dynapdfmbs.h"
 #include "platform/platform.h"
+#include "platform/safefile.h"
 
 #include <lcms2.h>
 
@@ -12,6 +14,23 @@
 #include <unistd.h>
 
 namespace TestSupport {
+
+void clearPlatformHooks()
+{
+    Platform::msgBoxHandler = nullptr;
+    Platform::beepHandler = nullptr;
+    Platform::displayAreaHandler = nullptr;
+    Platform::preferredLanguagesHandler = nullptr;
+    Platform::quitHandler = nullptr;
+    Platform::openDocumentHandler = nullptr;
+    Platform::saveFileDialogHandler = nullptr;
+    Platform::openFileDialogHandler = nullptr;
+    Platform::printDialogHandler = nullptr;
+    DynapdfMBS::apiLoadedHandler = nullptr;
+    DynapdfMBS::hostFontsHandler = nullptr;
+    DynapdfMBS::fileSaveHandler = nullptr;
+    SafeFile::writeFailureHook = nullptr;
+}
 
 namespace {
 

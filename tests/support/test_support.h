@@ -28,6 +28,11 @@ QByteArray syntheticCmykProfile();
 // Debian's default CMYK profile when installed, else empty.
 QString systemCmykProfilePath();
 
+// Puts every test seam of the platform layer back to its default: the answers of the
+// platform's dialogs, display, languages, quit and beep, the PDF kit's font list, library
+// and save, and the failing-write switch.
+void clearPlatformHooks();
+
 // A temporary application package and user data folder, installed as the program's
 // package and XDG data home for the life of the object.
 class TempEnvironment {

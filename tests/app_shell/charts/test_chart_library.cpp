@@ -3,6 +3,7 @@
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
+#include "support/measured_chart.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,7 @@ class ChartLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ColourManager::initialise();
-        ColourManager::targetcolours = std::make_unique<colourvalues>();
-        ColourManager::colours = std::make_unique<colourvalues>();
+        TestSupport::resetColourState();
         Platform::msgBoxHandler = [this](const Platform::MessageBoxCall& call) {
             messages << call.text;
             return Platform::MsgOK;

@@ -2,6 +2,7 @@
 #include "app_shell/chartreader.h"
 #include "chart_fixture.h"
 #include "colour_engine/colourmanager.h"
+#include "support/measured_chart.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,7 @@ class ChartReaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ColourManager::initialise();
-        ColourManager::targetcolours = std::make_unique<colourvalues>();
-        ColourManager::colours = std::make_unique<colourvalues>();
+        TestSupport::resetColourState();
         ASSERT_TRUE(dir.isValid());
     }
 

@@ -58,13 +58,7 @@ void Fixture::SetUp()
 void Fixture::TearDown()
 {
     destroyWindow();
-    Windows::mainwindow = nullptr;
-    Windows::existingMainwindow = nullptr;
-    Windows::showAddstandardwindow = nullptr;
-    Windows::showPrefswindow = nullptr;
-    Windows::showSetdefaultswindow = nullptr;
-    Windows::suggestionsVisible = nullptr;
-    Windows::hideSuggestions = nullptr;
+    ShellTest::clearWindowHooks();
     QLocale::setDefault(QLocale::c());
 }
 
