@@ -83,6 +83,20 @@ cmsInt32Number inverseSampler(const cmsUInt16Number In[], cmsUInt16Number Out[],
     return TRUE;
 }
 
+// Writes a table of 9 grid points a channel from inputs to outputs channels, filled by
+// fill, as the profile's two tags.
+void writeClut(cmsHPROFILE h, cmsUInt32Number inputs, cmsUInt32Number outputs, cmsSAMPLER16 fill,
+               cmsTagSignature first, cmsTagSignature second)
+{
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, inputs, outputs);
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, inputs, outputs, nullptr);
+    cmsStageSampleCLut16bit(clut, fill, nullptr, 0);
+    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, clut);
+    cmsWriteTag(h, first, pipeline);
+    cmsWriteTag(h, second, pipeline);
+    cmsPipelineFree(pipeline);
+}
+
 } // namespace
 
 QByteArray syntheticCmykProfile()
@@ -99,21 +113,8 @@ QByteArray syntheticCmykProfile()
     cmsMLUfree(desc);
     cmsWriteTag(h, cmsSigMediaWhitePointTag, cmsD50_XYZ());
 
-    cmsPipeline* a2b = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(clut, sampler, nullptr, 0);
-    cmsPipelineInsertStage(a2b, cmsAT_BEGIN, clut);
-    cmsWriteTag(h, cmsSigAToB0Tag, a2b);
-    cmsWriteTag(h, cmsSigAToB1Tag, a2b);
-    cmsPipelineFree(a2b);
-
-    cmsPipeline* b2a = cmsPipelineAlloc(nullptr, 3, 4);
-    cmsStage* clut2 = cmsStageAllocCLut16bit(nullptr, 9, 3, 4, nullptr);
-    cmsStageSampleCLut16bit(clut2, inverseSampler, nullptr, 0);
-    cmsPipelineInsertStage(b2a, cmsAT_BEGIN, clut2);
-    cmsWriteTag(h, cmsSigBToA0Tag, b2a);
-    cmsWriteTag(h, cmsSigBToA1Tag, b2a);
-    cmsPipelineFree(b2a);
+    writeClut(h, 4, 3, sampler, cmsSigAToB0Tag, cmsSigAToB1Tag);
+    writeClut(h, 3, 4, inverseSampler, cmsSigBToA0Tag, cmsSigBToA1Tag);
 
     cmsUInt32Number size = 0;
     cmsSaveProfileToMem(h, nullptr, &size);
