@@ -22,13 +22,8 @@ inline void resetColourState()
 // The usual ISO tolerances: primaries 5, paper 3, average 3, maximum 6, hue 2.5 and 1.5.
 inline void setIsoTolerances()
 {
-    namespace CM = ColourManager;
-    CM::PrimaryTolerance = 5.0f;
-    CM::PaperTolerance = 3.0f;
-    CM::AverageTolerance = 3.0f;
-    CM::MaximumTolerance = 6.0f;
-    CM::maximumprimaryDHTolerance = 2.5f;
-    CM::averagegreybalanceDHTolerance = 1.5f;
+    ColourManager::putInForce({.primary = 5.0f, .paper = 3.0f, .average = 3.0f, .maximum = 6.0f, .primaryDH = 2.5f,
+                               .greyBalanceDH = 1.5f});
 }
 
 // A measured ISO chart of n patches: reference and measured values that differ per patch,
