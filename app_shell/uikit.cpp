@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPalette>
@@ -81,6 +82,14 @@ QLabel* staticText(QWidget* parent, const char* name, int x, int y, int w, int h
     setTextColour(label, black);
     setText(label, text);
     return label;
+}
+
+QGroupBox* groupBox(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& caption)
+{
+    auto* b = new QGroupBox(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(x, y, w, h);
+    return b;
 }
 
 QPushButton* pushButton(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& caption,

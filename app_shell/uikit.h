@@ -1,6 +1,6 @@
 // Small helpers shared by every window of the program: the system fonts, text colours,
-// static texts, buttons, fields, pop-ups, separators and canvases placed at fixed pixel
-// positions, and edge anchors.
+// static texts, group boxes, buttons, fields, pop-ups, separators and canvases placed at
+// fixed pixel positions, and edge anchors.
 #pragma once
 
 #include <QColor>
@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
@@ -46,6 +47,9 @@ QLabel* staticText(QWidget* parent, const char* name, int x, int y, int w, int h
 
 // The controls below are placed at (x, y) in the coordinates of their parent and named for
 // lookup; each window sets what is its own (default button, focus, alignment) itself.
+
+// A group box: a frame with an optional caption.
+QGroupBox* groupBox(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& caption = QString());
 
 // A push button in the given font.
 QPushButton* pushButton(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& caption,

@@ -96,9 +96,7 @@ void mainwindow::buildControls()
 {
     QWidget* const top = client_;
     auto box = [&](const char* name, int x, int y, int w, int h, int anchors, const QString& caption) {
-        auto* b = new QGroupBox(caption, top);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(x, y, w, h);
+        QGroupBox* b = UiKit::groupBox(top, name, x, y, w, h, caption);
         b->setFont(groupCaptionFont());
         b->setFocusPolicy(Qt::NoFocus);
         UiKit::setTextColour(b, UiKit::black);

@@ -136,12 +136,8 @@ addstandardwindow::addstandardwindow()
     setFixedSize(556, 496);
     UiKit::paintBackground(this);
 
-    stylebox = new QGroupBox(this);
-    stylebox->setObjectName(QStringLiteral("stylebox"));
-    stylebox->setGeometry(21, 14, 515, 231);
-    tolbox = new QGroupBox(this);
-    tolbox->setObjectName(QStringLiteral("tolbox"));
-    tolbox->setGeometry(21, 257, 515, 187);
+    stylebox = UiKit::groupBox(this, "stylebox", 21, 14, 515, 231);
+    tolbox = UiKit::groupBox(this, "tolbox", 21, 257, 515, 187);
 
     // Layout and profile.
     StaticText6 = text(stylebox, "StaticText6", 29, 24, 368, 15, Languages::lang_win_addstandard_label_selectchartlayout());

@@ -102,9 +102,7 @@ Prefswindow::Prefswindow()
 
     // Left group: date style, company, proofers, charts, language. The group boxes are
     // frames only; the controls are placed in the window's coordinates above them.
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(27, 12, 371, 348);
+    GroupBox1 = UiKit::groupBox(this, "GroupBox1", 27, 12, 371, 348);
 
     StaticText2 = heading(this, "StaticText2", 46, 22, 305, Languages::lang_win_preferences_label_dateformatlabel());
     StaticText2->setToolTip(QStringLiteral("How the time of measurement is displayed in Labels"));
@@ -137,9 +135,7 @@ Prefswindow::Prefswindow()
     languagemenu_Open();
 
     // Right group: the six tolerances and the two option boxes.
-    GroupBox2 = new QGroupBox(this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(411, 12, 402, 311);
+    GroupBox2 = UiKit::groupBox(this, "GroupBox2", 411, 12, 402, 311);
 
     primarydelabel = rightLabel(this, "primarydelabel", 443, 38, 291, 20, Languages::lang_win_preferences_label_primarycoloursde());
     PrimaryDE = toleranceField(this, "PrimaryDE", 34);
