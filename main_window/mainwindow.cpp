@@ -453,3 +453,9 @@ void mainwindow::refresh(bool eraseBackground)
     }
     Chart->update();
 }
+
+QString mainwindow::resultText(const char* field) const
+{
+    const QLabel* label = findChild<QLabel*>(QString::fromLatin1(field));
+    return label ? label->text() : QString();
+}

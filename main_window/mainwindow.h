@@ -60,6 +60,7 @@ public:
     void setPrintResultsEnabled(bool enabled) override;
     void setMeasureButtonEnabled(bool enabled) override;
     void refresh(bool eraseBackground) override;
+    QString resultText(const char* field) const override;
 
     // The window's design size; the controls' anchors refer to it.
     static constexpr int designWidth = 790;

@@ -84,6 +84,19 @@ TEST_F(Evaluation, PassingMeasurementShowsEveryValueAndPass)
     EXPECT_EQ(suggestionsIfExists(), nullptr);
 }
 
+// The reports read the verdict, values and tolerances as the window shows them.
+TEST_F(Evaluation, ResultTextIsWhatTheFieldShows)
+{
+    setDeltaE(1, 4.2f);
+    setDeltaE(7, 6.5f); // over the maximum: a fail
+    w->updatetolerances();
+    EXPECT_EQ(w->resultText("PassFail"), QStringLiteral("Fail"));
+    EXPECT_EQ(w->resultText("CyanDE"), QStringLiteral("4.20"));
+    EXPECT_EQ(w->resultText("MaximumDE"), QStringLiteral("6.50"));
+    EXPECT_EQ(w->resultText("greybalanceDHTol"), QStringLiteral("1.50"));
+    EXPECT_EQ(w->resultText("nosuchfield"), QString());
+}
+
 TEST_F(Evaluation, ValueEqualToItsTolerancePasses)
 {
     for (float v : {3.0f, 2.35f}) {
