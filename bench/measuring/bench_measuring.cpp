@@ -9,6 +9,7 @@
 #include "main_window/mainwindow.h"
 #include "main_window/measurewindow.h"
 #include "platform/platform.h"
+#include "support/controls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +26,8 @@
 #include <vector>
 
 namespace {
+
+using TestSupport::control;
 
 constexpr int runs = 51;
 const QString chartName = QStringLiteral("Quorvanel ISO V3 - ISO Coated v2 (ECI)");
@@ -88,7 +91,7 @@ int main(int argc, char** argv)
     ColourManager::totalprinters = 1;
     ColourManager::currentprinter = ColourManager::printers.at(0);
     class mainwindow* mw = mainwindow();
-    mw->Timer1->stop();
+    control<QTimer>(mw, "Timer1")->stop();
     mw->updatelists();
     mw->updatemainwindow();
     if (ColourManager::numpatchesintarget != 72 || ColourManager::targetnumrows != 3)
@@ -125,7 +128,7 @@ int main(int argc, char** argv)
         mw->repaint();          // the verdict on screen
         const double verdictShown = clock.nsecsElapsed() / 1e6;
 
-        if (!ColourManager::finished || mw->PassFail->text() != QStringLiteral("Pass"))
+        if (!ColourManager::finished || control<QLabel>(mw, "PassFail")->text() != QStringLiteral("Pass"))
             return fail("the last row did not end in a Pass");
         set.push_back(verdictSet);
         shown.push_back(verdictShown);
