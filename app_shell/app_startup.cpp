@@ -51,6 +51,7 @@ QuorvanelApplication::QuorvanelApplication(int& argc, char** argv) : QApplicatio
 {
     // Before any widget is made, so that every widget has it from the start.
     setStyle(new DeferredIconStyle);
+    FontConfigWarmup::finish();
 }
 
 bool QuorvanelApplication::notify(QObject* receiver, QEvent* event)

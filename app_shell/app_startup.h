@@ -2,11 +2,15 @@
 // routine and the quit request that start-up code uses.
 #pragma once
 
+#include "platform/fontwarmup.h"
+
 #include <QApplication>
 
 // The GUI library's application object. An exception that escapes an event handler ends
 // here: the instrument is reset, the error's own message is shown and the program runs on.
-class QuorvanelApplication : public QApplication {
+// The font configuration base comes first, so its loading starts before the GUI library's
+// and runs beside it.
+class QuorvanelApplication : private Platform::FontConfigWarmup, public QApplication {
 public:
     QuorvanelApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;

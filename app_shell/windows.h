@@ -27,6 +27,9 @@ public:
     // Redraws the whole window with its background erased (true) or only the patch chart
     // without erasing (false).
     virtual void refresh(bool eraseBackground) = 0;
+    // The text the window's label named field shows now: the verdict "PassFail", a value such
+    // as "CyanDE", a tolerance such as "greybalanceDHTol"; empty when no label has that name.
+    virtual QString resultText(const char* field) const = 0;
 };
 
 namespace Windows {

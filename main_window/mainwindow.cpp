@@ -110,27 +110,29 @@ void mainwindow::buildControls()
         anchors_.add(l, anchors);
         return l;
     };
+    // A drawing surface, placed inside its parent.
+    auto canvas = [&](QWidget* in, const char* name, int x, int y, int w, int h, int anchors) {
+        auto* c = new UiKit::Canvas(in);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setGeometry(x, y, w, h);
+        anchors_.add(c, anchors);
+        return c;
+    };
     auto tip = [](QWidget* w, const char* t) { w->setToolTip(QString::fromUtf8(t)); return w; };
     const QFont small = UiKit::smallSystemFont();
 
     // Chart Layout.
     boxlayout = box("boxlayout", 21, 120, 584, 109, LTRB, Languages::lang_win_main_label_chartlayout());
-    Chart = new UiKit::Canvas(boxlayout);
-    Chart->setObjectName(QStringLiteral("Chart"));
-    Chart->setGeometry(28 - 21, 141 - 120, 571, 79);
+    Chart = canvas(boxlayout, "Chart", 28 - 21, 141 - 120, 571, 79, LTR);
     Chart->setMouseTracking(true);
     UiKit::paintBackground(Chart);
     Chart->paintHandler = [this](QPainter& g) { Chart_Paint(g); };
     Chart->mouseMoveHandler = [this](int x, int y) { Chart_MouseMove(x, y); };
-    anchors_.add(Chart, LTR);
 
     // Eye One.
     boxeyeone = box("boxeyeone", 619, 364, 151, 69, RB, Languages::lang_label_eyeone());
-    alI1ConnectionStatusCanvas = new UiKit::Canvas(boxeyeone);
-    alI1ConnectionStatusCanvas->setObjectName(QStringLiteral("alI1ConnectionStatusCanvas"));
-    alI1ConnectionStatusCanvas->setGeometry(738 - 619, 400 - 364, 20, 20);
+    alI1ConnectionStatusCanvas = canvas(boxeyeone, "alI1ConnectionStatusCanvas", 738 - 619, 400 - 364, 20, 20, RB);
     tip(alI1ConnectionStatusCanvas, "Eye One connected?");
-    anchors_.add(alI1ConnectionStatusCanvas, RB);
     isconnected = text(boxeyeone, "isconnected", 631, 400, 100, 20, TR, Languages::lang_win_main_label_notconnected(),
                        Qt::AlignRight, small);
     isconnected->setEnabled(false);
@@ -251,10 +253,7 @@ void mainwindow::buildControls()
                           "Save PDF report, or print out the certification label");
 
     // Outside the group boxes.
-    Canvas2 = new UiKit::Canvas(top);
-    Canvas2->setObjectName(QStringLiteral("Canvas2"));
-    Canvas2->setGeometry(-389, -158, 48, 48);
-    anchors_.add(Canvas2, RB);
+    Canvas2 = canvas(top, "Canvas2", -389, -158, 48, 48, RB);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(2000);
@@ -435,4 +434,10 @@ void mainwindow::refresh(bool eraseBackground)
             inspector->refill();
     }
     Chart->update();
+}
+
+QString mainwindow::resultText(const char* field) const
+{
+    const QLabel* label = findChild<QLabel*>(QString::fromLatin1(field));
+    return label ? label->text() : QString();
 }

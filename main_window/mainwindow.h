@@ -22,7 +22,71 @@ public:
     bool ali1Connected = false; // connection state seen by the last instrument poll
     bool menusbuilt = false;    // false while updatelists rebuilds the two pop-ups
 
-    // Controls, in creation order. Each carries its name as objectName.
+    // The client area: the controls' coordinates are relative to it, and its size is what
+    // the window's width and height mean (the menu bar, where one is shown, lies above it).
+    QWidget* client() const { return client_; }
+    int clientWidth() const override;
+    int clientHeight() const;
+
+    // Event handlers and operations.
+    void Chart_Paint(QPainter& g);
+    void Chart_MouseMove(int X, int Y);
+    void targetlist_Change();
+    void printerlist_Change();
+    void Event_Open();
+    void setwidth() override;
+    void updatelists() override;
+    void updatemainwindow() override;
+    void updatetolerances() override;
+
+    // Instrument monitoring and action buttons (mainwindow_instrument.cpp).
+    void alI1ConnectionStatusCanvas_Paint(QPainter& g);
+    void Canvas2_Paint(QPainter& g);
+    void alCalibrateButton_Action();
+    void alMeasureButton_Action();
+    void printresults_Action();
+    void Timer1_Action();
+
+    // Lifecycle and the window-opening protocol (mainwindow_instrument.cpp).
+    void Event_Activate();
+    bool Event_CancelClose(bool appQuitting);
+    void Event_Close();
+    void Event_EnableMenuItems();
+    void Event_Minimize();
+    void Event_Restore();
+
+    // What the shell and other windows use.
+    QWidget* widget() override { return this; }
+    void setPrintResultsEnabled(bool enabled) override;
+    void setMeasureButtonEnabled(bool enabled) override;
+    void refresh(bool eraseBackground) override;
+    QString resultText(const char* field) const override;
+
+    // The window's design size; the controls' anchors refer to it.
+    static constexpr int designWidth = 790;
+    static constexpr int designHeight = 434;
+
+    // The getter's work: the instance, built when none exists. It opens (Event_Open) when it
+    // is first shown, which start-up does once the preferences are read.
+    static class mainwindow* instance();
+    static class mainwindow* existingInstance();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool opened_ = false;
+    mainwindow();
+    void buildControls();
+    void bindInstrumentHandlers();
+    void setClientSize(int width, int height);
+    void clearResults();
+
+    // Controls, in creation order. Each carries its field name as objectName; other windows
+    // reach them only through the operations above, tests by that name.
     QGroupBox* boxlayout = nullptr;
     UiKit::Canvas* Chart = nullptr;
 
@@ -98,68 +162,6 @@ public:
 
     UiKit::Canvas* Canvas2 = nullptr;
     QTimer* Timer1 = nullptr;
-
-    // The client area: the controls' coordinates are relative to it, and its size is what
-    // the window's width and height mean (the menu bar, where one is shown, lies above it).
-    QWidget* client() const { return client_; }
-    int clientWidth() const override;
-    int clientHeight() const;
-
-    // Event handlers and operations.
-    void Chart_Paint(QPainter& g);
-    void Chart_MouseMove(int X, int Y);
-    void targetlist_Change();
-    void printerlist_Change();
-    void Event_Open();
-    void setwidth() override;
-    void updatelists() override;
-    void updatemainwindow() override;
-    void updatetolerances() override;
-
-    // Instrument monitoring and action buttons (mainwindow_instrument.cpp).
-    void alI1ConnectionStatusCanvas_Paint(QPainter& g);
-    void Canvas2_Paint(QPainter& g);
-    void alCalibrateButton_Action();
-    void alMeasureButton_Action();
-    void printresults_Action();
-    void Timer1_Action();
-
-    // Lifecycle and the window-opening protocol (mainwindow_instrument.cpp).
-    void Event_Activate();
-    bool Event_CancelClose(bool appQuitting);
-    void Event_Close();
-    void Event_EnableMenuItems();
-    void Event_Minimize();
-    void Event_Restore();
-
-    // What the shell and other windows use.
-    QWidget* widget() override { return this; }
-    void setPrintResultsEnabled(bool enabled) override;
-    void setMeasureButtonEnabled(bool enabled) override;
-    void refresh(bool eraseBackground) override;
-
-    // The window's design size; the controls' anchors refer to it.
-    static constexpr int designWidth = 790;
-    static constexpr int designHeight = 434;
-
-    // The getter's work: the instance, built when none exists. It opens (Event_Open) when it
-    // is first shown, which start-up does once the preferences are read.
-    static class mainwindow* instance();
-    static class mainwindow* existingInstance();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    bool opened_ = false;
-    mainwindow();
-    void buildControls();
-    void bindInstrumentHandlers();
-    void setClientSize(int width, int height);
-    void clearResults();
 
     QWidget* client_ = nullptr;
     UiKit::Anchors anchors_;

@@ -7,8 +7,6 @@
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 
-#include <QLabel>
-#include <QWidget>
 #include <cmath>
 
 namespace PdfReport {
@@ -24,10 +22,7 @@ constexpr int32_t cornerY = 600;
 QString verdictText()
 {
     MainWindowServices* w = Windows::mainwindowIfAny();
-    if (!w || !w->widget())
-        return QString();
-    const QLabel* label = w->widget()->findChild<QLabel*>(QStringLiteral("PassFail"));
-    return label ? label->text() : QString();
+    return w ? w->resultText("PassFail") : QString();
 }
 
 void hexagon(DynaPDFMBS_zarnet& doc, const colourvalues& table)

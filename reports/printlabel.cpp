@@ -34,9 +34,7 @@ int32_t device(double v, double s)
 QString mainText(const char* name)
 {
     MainWindowServices* services = Windows::existingMainwindowIfAny();
-    const QWidget* mw = services ? services->widget() : nullptr;
-    const QLabel* label = mw ? mw->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
-    return label ? label->text() : QString();
+    return services ? services->resultText(name) : QString();
 }
 
 // Sets the painter's text size to size device dots (fractions kept): the font's point size is

@@ -9,6 +9,7 @@
 #include "main_window/mainwindow.h"
 #include "main_window/measurewindow.h"
 #include "platform/platform.h"
+#include "support/controls.h"
 #include "support/measured_chart.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@
 #include <vector>
 
 namespace {
+
+using TestSupport::control;
 
 constexpr int runs = 51;
 const QString chartName = QStringLiteral("Quorvanel ISO V3 - ISO Coated v2 (ECI)");
@@ -87,7 +90,7 @@ int main(int argc, char** argv)
     ColourManager::totalprinters = 1;
     ColourManager::currentprinter = ColourManager::printers.at(0);
     class mainwindow* mw = mainwindow();
-    mw->Timer1->stop();
+    control<QTimer>(mw, "Timer1")->stop();
     mw->updatelists();
     mw->updatemainwindow();
     if (ColourManager::numpatchesintarget != 72 || ColourManager::targetnumrows != 3)
@@ -124,7 +127,7 @@ int main(int argc, char** argv)
         mw->repaint();          // the verdict on screen
         const double verdictShown = clock.nsecsElapsed() / 1e6;
 
-        if (!ColourManager::finished || mw->PassFail->text() != QStringLiteral("Pass"))
+        if (!ColourManager::finished || control<QLabel>(mw, "PassFail")->text() != QStringLiteral("Pass"))
             return fail("the last row did not end in a Pass");
         set.push_back(verdictSet);
         shown.push_back(verdictShown);

@@ -1,15 +1,26 @@
 // Start-up benchmark: starts each program offscreen many times and measures the time from
 // process start to its "ready" line (main window shown). The program starts as on any day
 // after the first: its preferences complete, so no first-run window is asked for.
-//   bench_startup [runs]
+//   bench_startup [runs] [home]
+// With a home folder given, the prepared data folder is kept there, so a profiler can start
+// the program the same way: XDG_DATA_HOME=home QT_QPA_PLATFORM=offscreen bench_startup_quorvanel
 //
-// Figures (offscreen, 8-core machine shared with other builds, load 10-30; medians of 20):
-//   ratio before deferring the image-format plugins: 2.67, 2.18, 2.59 (min 23.6-26.4 ms,
-//   bare 9.5-10.3 ms); after: 1.86, 2.04, 2.06, 2.18, 2.22 (min 19.8-22.1 ms, bare 9.6-10.0).
-//   Instructions to "ready" (callgrind --dump-before=fflush): bare 17.1 M; program 90.3 M
-//   before, 76.4 M after. Of the 76.4 M, 21 M are loading and linking the libraries and
-//   ~49 M the main window's first font metric, which builds the font database (FcInit alone
-//   28 M) and five font engines: work any window with text needs before it can be laid out.
+// Besides the bare window it starts a Qt window that shows text (one titled group box and a
+// label), which pays the font configuration, the font database and the first font engines
+// like any window with text; the two extra ratios show how much of the gap that alone is.
+//
+// Figures (offscreen, 8-core machine shared with other builds, load 4-7; medians of 30):
+//   before deferring the image-format plugins the ratio was 2.18-2.67; after, 1.86-2.22.
+//   Instructions to "ready" (callgrind --dump-before=fflush, main thread): bare 17.4 M;
+//   program 90.3 M before, 76.4 M after deferring the plugins, 48.6 M once the font
+//   configuration (28.4 M, FcInit) is loaded on a second thread while the GUI library
+//   starts. Of the 48.6 M, 19 M are loading and linking the libraries, 15 M the font
+//   database and first engine that the first group box title needs before it can be laid
+//   out, 4 M the controls' fonts and 4 M the Open event (preferences saved, window shown).
+//   Times: bare 15.6 ms, window with text 24.1 ms (1.54-1.65 x bare), program 31-35 ms
+//   (1.97-2.24 x bare, 1.28-1.43 x the window with text). Offscreen the GUI library's start
+//   is too short for the second thread to gain time; on an X display (xcb, process start to
+//   exit, perf stat -r 20) the program took 83-98 ms with it and 97-99 ms without.
 #include "support/preferences_file.h"
 
 #include <QCoreApplication>
@@ -70,30 +81,39 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-    QTemporaryDir home;
+    QTemporaryDir temporaryHome;
+    const QString homePath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporaryHome.path();
+    QDir().mkpath(homePath);
     const QString quorvanel = QStringLiteral(QV_BENCH_QUORVANEL);
     const QString bare = QStringLiteral(QV_BENCH_BARE);
+    const QString text = QStringLiteral(QV_BENCH_TEXT);
 
     // First start: folders and factory charts; then the preferences a user has after it.
     bool ok = false;
-    startOnce(quorvanel, home.path(), &ok);
-    if (!completePreferences().saveTo(home.path() + QStringLiteral("/Quorvanel/Preferenced181")))
+    startOnce(quorvanel, homePath, &ok);
+    if (!completePreferences().saveTo(homePath + QStringLiteral("/Quorvanel/Preferenced181")))
         return 1;
-    startOnce(bare, home.path(), &ok);   // warm the caches of both
+    startOnce(bare, homePath, &ok);   // warm the caches of all three
+    startOnce(text, homePath, &ok);
 
-    std::vector<double> q, b;
+    std::vector<double> q, b, t;
     for (int i = 0; i < runs; ++i) {
-        b.push_back(startOnce(bare, home.path(), &ok));
+        b.push_back(startOnce(bare, homePath, &ok));
         if (!ok)
             return 1;
-        q.push_back(startOnce(quorvanel, home.path(), &ok));
+        t.push_back(startOnce(text, homePath, &ok));
+        if (!ok)
+            return 1;
+        q.push_back(startOnce(quorvanel, homePath, &ok));
         if (!ok)
             return 1;
     }
-    const Stats sq = stats(q), sb = stats(b);
+    const Stats sq = stats(q), sb = stats(b), st = stats(t);
     std::printf("runs: %d each, offscreen, process start to main window shown\n", runs);
     std::printf("bare Qt window : median %7.1f ms  (min %7.1f, max %7.1f)\n", sb.median, sb.min, sb.max);
+    std::printf("Qt window, text: median %7.1f ms  (min %7.1f, max %7.1f)\n", st.median, st.min, st.max);
     std::printf("Quorvanel      : median %7.1f ms  (min %7.1f, max %7.1f)\n", sq.median, sq.min, sq.max);
-    std::printf("ratio (medians): %.2f\n", sq.median / sb.median);
+    std::printf("ratio (medians): %.2f  (Qt window with text / bare: %.2f; Quorvanel / text: %.2f)\n",
+                sq.median / sb.median, st.median / sb.median, sq.median / st.median);
     return 0;
 }

@@ -35,6 +35,7 @@ public:
     void setPrintResultsEnabled(bool) override {}
     void setMeasureButtonEnabled(bool) override {}
     void refresh(bool) override { ++refreshCalls; }
+    QString resultText(const char*) const override { return QString(); }
 };
 
 class ShellEnvironment {

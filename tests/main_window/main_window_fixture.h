@@ -13,6 +13,7 @@
 #include "platform/binarystream.h"
 #include "platform/platform.h"
 #include "support/chart_bytes.h"
+#include "support/controls.h"
 #include "support/measured_chart.h"
 #include "support/test_support.h"
 
@@ -25,6 +26,9 @@
 #include <QLocale>
 #include <memory>
 #include <vector>
+
+// The main window's controls are private: tests reach them by name.
+using TestSupport::control;
 
 // The main window as start-up opens it: built by its getter, then shown, which opens it.
 inline class mainwindow* openedMainWindow()

@@ -24,17 +24,21 @@ const char* resultFields[] = {"PassFail", "CyanDE", "MagentaDE", "YellowDE", "Bl
 FakeMainWindow::FakeMainWindow()
 {
     window.setGeometry(300, 40, 790, 434);
-    for (const char* name : resultFields) {
-        auto* l = new QLabel(&window);
-        l->setObjectName(QString::fromLatin1(name));
-    }
+    for (const char* name : resultFields)
+        results_[name] = QString();
 }
 
 void FakeMainWindow::setResult(const char* name, const QString& text)
 {
-    QLabel* l = window.findChild<QLabel*>(QString::fromLatin1(name));
-    ASSERT_NE(l, nullptr) << name;
-    l->setText(text);
+    auto field = results_.find(name);
+    ASSERT_NE(field, results_.end()) << name;
+    field->second = text;
+}
+
+QString FakeMainWindow::resultText(const char* field) const
+{
+    auto found = results_.find(field);
+    return found != results_.end() ? found->second : QString();
 }
 
 void RecordingEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)

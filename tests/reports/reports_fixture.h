@@ -14,18 +14,23 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QPrinter;
 
 namespace ReportsTest {
 
-// The main window as the reports see it: a widget with the result fields by name.
+// The main window as the reports see it: the texts of its result fields by name.
 class FakeMainWindow : public ShellTest::FakeMainWindow {
 public:
     FakeMainWindow();
     // Sets the text of the result field name.
     void setResult(const char* name, const QString& text);
+    QString resultText(const char* field) const override;
+
+private:
+    std::map<std::string, QString> results_;
 };
 
 // One piece of text or one line drawn on a RecordingDevice, in device coordinates.

@@ -114,6 +114,7 @@ public:
     void setPrintResultsEnabled(bool e) override { printEnabled = e; }
     void setMeasureButtonEnabled(bool) override {}
     void refresh(bool erase) override { erasingRefreshes += erase ? 1 : 0; }
+    QString resultText(const char*) const override { return QString(); }
 };
 
 TEST(AppUtilities, ResetMeasurementsClearsFlagsAndKeepsValues)

@@ -11,6 +11,7 @@
 #include "main_window/measurewindow.h"
 #include "main_window/suggestions.h"
 #include "reports/printwindow.h"
+#include "support/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 namespace {
 
 using E2E::ProgramRun;
+using TestSupport::control;
 
 // The two scripts of the simulator's documentation, and one for a three-row chart; %1 is
 // the chart's file name in the user's chart folder.
@@ -64,11 +66,6 @@ struct Road {
     bool passes;
 };
 
-QLabel* label(QWidget* w, const char* name)
-{
-    return w->findChild<QLabel*>(QString::fromLatin1(name));
-}
-
 void drive(ProgramRun& p, const Road& road)
 {
     namespace CM = ColourManager;
@@ -77,7 +74,7 @@ void drive(ProgramRun& p, const Road& road)
     ASSERT_TRUE(mw && mw->isVisible());
     ASSERT_EQ(CM::targetname, road.chart);
     EXPECT_FALSE(mw->ali1Connected);
-    EXPECT_FALSE(mw->alCalibrateButton->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(mw, "alCalibrateButton")->isEnabled());
     const int rows = CM::targetnumrows;
 
     // Plugging the instrument in: the next poll connects it and opens the calibration dialog.
@@ -86,9 +83,9 @@ void drive(ProgramRun& p, const Road& road)
     p.plugIn(road.script.arg(file));
     ASSERT_TRUE(p.waitFor([] { return ProgramRun::window("calibratewindow") != nullptr; }, 8000));
     EXPECT_TRUE(mw->ali1Connected);
-    EXPECT_EQ(mw->isconnected->text(), QStringLiteral("Connected"));
-    EXPECT_TRUE(mw->alCalibrateButton->isEnabled());
-    EXPECT_FALSE(mw->alMeasureButton->isEnabled());
+    EXPECT_EQ(control<QLabel>(mw, "isconnected")->text(), QStringLiteral("Connected"));
+    EXPECT_TRUE(control<QPushButton>(mw, "alCalibrateButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(mw, "alMeasureButton")->isEnabled());
     p.snapshot(road.name + QStringLiteral("-02-connected"), mw);
 
     class calibratewindow* cal = calibratewindowIfExists();
@@ -105,7 +102,7 @@ void drive(ProgramRun& p, const Road& road)
         p.snapshot(road.name + QStringLiteral("-03-calibration-%1").arg(i + 1), cal);
     }
     ASSERT_TRUE(CM::i1iscalibrated);
-    EXPECT_TRUE(mw->alMeasureButton->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(mw, "alMeasureButton")->isEnabled());
     ProgramRun::click(cal->calibratebutton);   // OK
     ASSERT_TRUE(p.waitFor([] { return ProgramRun::window("calibratewindow") == nullptr; }));
     EXPECT_TRUE(App::calibclosed);
@@ -138,13 +135,13 @@ void drive(ProgramRun& p, const Road& road)
     // The verdict.
     for (int i = 0; i < CM::numpatchesintarget; ++i)
         EXPECT_TRUE(CM::colours->active.at(i)) << "patch " << i;
-    EXPECT_TRUE(mw->printresults->isEnabled());
-    QLabel* verdict = label(mw, "PassFail");
+    EXPECT_TRUE(control<QPushButton>(mw, "printresults")->isEnabled());
+    QLabel* verdict = control<QLabel>(mw, "PassFail");
     ASSERT_NE(verdict, nullptr);
     EXPECT_EQ(verdict->text(), road.passes ? QStringLiteral("Pass") : QStringLiteral("Fail"));
     EXPECT_EQ(UiKit::textColour(verdict), road.passes ? UiKit::green : UiKit::red);
-    EXPECT_FALSE(label(mw, "AverageDE")->text().isEmpty());
-    EXPECT_FALSE(label(mw, "paperDE")->text().isEmpty());
+    EXPECT_FALSE(control<QLabel>(mw, "AverageDE")->text().isEmpty());
+    EXPECT_FALSE(control<QLabel>(mw, "paperDE")->text().isEmpty());
     p.snapshot(road.name + QStringLiteral("-06-verdict"), mw);
 
     class suggestions* s = suggestionsIfExists();
@@ -168,7 +165,7 @@ void drive(ProgramRun& p, const Road& road)
     }
 
     // Reports && Labels opens the print window with this measurement; Return closes it.
-    ProgramRun::click(mw->printresults);
+    ProgramRun::click(control<QPushButton>(mw, "printresults"));
     ASSERT_TRUE(p.waitFor([] { return printwindowIfExists() && printwindowIfExists()->isVisible(); }));
     class printwindow* pw = printwindowIfExists();
     EXPECT_EQ(pw->chartstandard->text(), CM::targetname);

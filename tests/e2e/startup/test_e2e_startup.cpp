@@ -12,6 +12,7 @@
 #include "localisation/languages.h"
 #include "platform/binarystream.h"
 #include "setup_windows/setdefaultswindow.h"
+#include "support/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ namespace {
 using E2E::ChildRun;
 using E2E::readFile;
 using E2E::say;
+using TestSupport::control;
 
 QWidget* topLevel(const char* name)
 {
@@ -55,8 +57,7 @@ bool visible(const char* name)
 QString mainWindowChart()
 {
     MainWindowServices* m = Windows::mainwindowIfAny();
-    auto* list = m ? m->widget()->findChild<QComboBox*>(QStringLiteral("targetlist")) : nullptr;
-    return list ? list->currentData().toString() : QString();
+    return m ? control<QComboBox>(m->widget(), "targetlist")->currentData().toString() : QString();
 }
 
 int simulatorResets(const QString& package)

@@ -38,7 +38,7 @@ protected:
     {
         class mainwindow* w = openedMainWindow();
         w->setwidth();
-        return w->Chart->grab().toImage();
+        return control<QWidget>(w, "Chart")->grab().toImage();
     }
 };
 

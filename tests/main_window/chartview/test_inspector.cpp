@@ -159,7 +159,7 @@ TEST_F(Inspector, DiscardedMeasurementShowsAtOnceInTheChartAndTheInspector)
     ASSERT_EQ(i->actualL->text(), QStringLiteral("99.50"));
 
     // What the window shows on the screen, at a point of patch 12's measured-colour triangle.
-    const QPoint inTriangle = w->Chart->mapTo(w, PatchChart::cellOrigin(12, 12) + QPoint(12, 3));
+    const QPoint inTriangle = control<QWidget>(w, "Chart")->mapTo(w, PatchChart::cellOrigin(12, 12) + QPoint(12, 3));
     auto shownColour = [&] {
         QCoreApplication::processEvents();
         return w->screen()->grabWindow(w->winId()).toImage().pixelColor(inTriangle);

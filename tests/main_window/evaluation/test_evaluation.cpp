@@ -45,6 +45,7 @@ protected:
 
     void setDeltaE(int i, float v) { CM::colours->deltaE.at(i) = App::round2(v); }
     void setDeltaH(int i, float v) { CM::colours->deltaH.at(i) = App::round2(v); }
+    QLabel* label(const char* name) const { return control<QLabel>(w, name); }
 
     class mainwindow* w = nullptr;
 };
@@ -56,31 +57,44 @@ TEST_F(Evaluation, PassingMeasurementShowsEveryValueAndPass)
     setDeltaH(2, -1.25f); // magenta hue difference, shown with its sign
     w->updatetolerances();
 
-    EXPECT_EQ(w->paperDE->text(), QStringLiteral(".50"));
-    EXPECT_EQ(w->CyanDE->text(), QStringLiteral("4.20"));
-    EXPECT_EQ(w->MagentaDH->text(), QStringLiteral("-1.25"));
-    EXPECT_EQ(w->MaximumDE->text(), QStringLiteral("4.20"));
-    EXPECT_EQ(w->greybalanceDH->text(), QStringLiteral(".50"));
-    for (QLabel* t : {w->CyanTolerance, w->MagentaTolerance, w->YellowTolerance, w->BlackTolerance})
-        EXPECT_EQ(t->text(), QStringLiteral("5.00"));
-    EXPECT_EQ(w->PaperTolerance->text(), QStringLiteral("3.00"));
-    EXPECT_EQ(w->MaximumTolerance->text(), QStringLiteral("6.00"));
-    EXPECT_EQ(w->greybalanceDHTol->text(), QStringLiteral("1.50"));
-    EXPECT_EQ(w->BlackDHTol->text(), QStringLiteral("2.50"));
-    EXPECT_EQ(w->demethodlabel->text(), QStringLiteral("\u2206E 76(ab)"));
-    EXPECT_EQ(w->tolmessage->text(), QStringLiteral("Layout is ISO 12647-7 compliant"));
-    EXPECT_EQ(colourOf(w->tolmessage), black);
-    for (QLabel* l : {w->primarypasslabel, w->avepasslabel, w->maxpasslabel, w->paperpasslabel, w->primarydhlabelpass,
-                      w->greybalancedhlabelpass}) {
-        EXPECT_EQ(l->text(), QStringLiteral("Pass")) << qPrintable(l->objectName());
-        EXPECT_EQ(colourOf(l), black);
+    EXPECT_EQ(label("paperDE")->text(), QStringLiteral(".50"));
+    EXPECT_EQ(label("CyanDE")->text(), QStringLiteral("4.20"));
+    EXPECT_EQ(label("MagentaDH")->text(), QStringLiteral("-1.25"));
+    EXPECT_EQ(label("MaximumDE")->text(), QStringLiteral("4.20"));
+    EXPECT_EQ(label("greybalanceDH")->text(), QStringLiteral(".50"));
+    for (const char* t : {"CyanTolerance", "MagentaTolerance", "YellowTolerance", "BlackTolerance"})
+        EXPECT_EQ(label(t)->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(label("PaperTolerance")->text(), QStringLiteral("3.00"));
+    EXPECT_EQ(label("MaximumTolerance")->text(), QStringLiteral("6.00"));
+    EXPECT_EQ(label("greybalanceDHTol")->text(), QStringLiteral("1.50"));
+    EXPECT_EQ(label("BlackDHTol")->text(), QStringLiteral("2.50"));
+    EXPECT_EQ(label("demethodlabel")->text(), QStringLiteral("\u2206E 76(ab)"));
+    EXPECT_EQ(label("tolmessage")->text(), QStringLiteral("Layout is ISO 12647-7 compliant"));
+    EXPECT_EQ(colourOf(label("tolmessage")), black);
+    for (const char* l : {"primarypasslabel", "avepasslabel", "maxpasslabel", "paperpasslabel", "primarydhlabelpass",
+                          "greybalancedhlabelpass"}) {
+        EXPECT_EQ(label(l)->text(), QStringLiteral("Pass")) << l;
+        EXPECT_EQ(colourOf(label(l)), black);
     }
-    EXPECT_EQ(w->PassFail->text(), QStringLiteral("Pass"));
-    EXPECT_EQ(colourOf(w->PassFail), green);
+    EXPECT_EQ(label("PassFail")->text(), QStringLiteral("Pass"));
+    EXPECT_EQ(colourOf(label("PassFail")), green);
     EXPECT_TRUE(CM::passed);
     EXPECT_FLOAT_EQ(CM::MaximumDE, 4.2f);
     EXPECT_FLOAT_EQ(CM::averagegreybalanceDH, 0.5f);
     EXPECT_EQ(suggestionsIfExists(), nullptr);
+}
+
+// The reports read the verdict, values and tolerances as the window shows them.
+TEST_F(Evaluation, ResultTextIsWhatTheFieldShows)
+{
+    setDeltaE(1, 4.2f);
+    setDeltaE(7, 6.5f); // over the maximum: a fail
+    w->updatetolerances();
+    EXPECT_EQ(w->resultText("PassFail"), QStringLiteral("Fail"));
+    EXPECT_EQ(w->resultText("CyanDE"), QStringLiteral("4.20"));
+    EXPECT_EQ(w->resultText("MaximumDE"), QStringLiteral("6.50"));
+    EXPECT_EQ(w->resultText("greybalanceDHTol"), QStringLiteral("1.50"));
+    EXPECT_EQ(w->resultText("nosuchfield"), QString());
 }
 
 TEST_F(Evaluation, ValueEqualToItsTolerancePasses)
@@ -90,13 +104,13 @@ TEST_F(Evaluation, ValueEqualToItsTolerancePasses)
         setDeltaE(0, v);
         w->updatetolerances();
         EXPECT_TRUE(CM::paperpassed) << v;
-        EXPECT_EQ(colourOf(w->paperDE), black);
-        EXPECT_EQ(w->paperpasslabel->text(), QStringLiteral("Pass"));
+        EXPECT_EQ(colourOf(label("paperDE")), black);
+        EXPECT_EQ(label("paperpasslabel")->text(), QStringLiteral("Pass"));
     }
     setDeltaE(0, 2.36f);
     w->updatetolerances();
     EXPECT_FALSE(CM::paperpassed);
-    EXPECT_EQ(colourOf(w->paperDE), red);
+    EXPECT_EQ(colourOf(label("paperDE")), red);
 }
 
 TEST_F(Evaluation, AverageIsTestedBeforeItIsRounded)
@@ -106,15 +120,15 @@ TEST_F(Evaluation, AverageIsTestedBeforeItIsRounded)
         setDeltaE(i, 3.0f);
     setDeltaE(45, 3.2f);
     w->updatetolerances();
-    EXPECT_EQ(w->AverageDE->text(), QStringLiteral("3.00"));
-    EXPECT_EQ(colourOf(w->AverageDE), red);
+    EXPECT_EQ(label("AverageDE")->text(), QStringLiteral("3.00"));
+    EXPECT_EQ(colourOf(label("AverageDE")), red);
     EXPECT_FALSE(CM::averagepassed);
-    EXPECT_EQ(w->avepasslabel->text(), QStringLiteral("Fail"));
-    EXPECT_EQ(colourOf(w->avepasslabel), red);
+    EXPECT_EQ(label("avepasslabel")->text(), QStringLiteral("Fail"));
+    EXPECT_EQ(colourOf(label("avepasslabel")), red);
     EXPECT_FLOAT_EQ(CM::AverageDE, 3.0f);
     EXPECT_TRUE(CM::paperpassed); // 3.00 against 3.00
-    EXPECT_EQ(w->PassFail->text(), QStringLiteral("Fail"));
-    EXPECT_EQ(colourOf(w->PassFail), red);
+    EXPECT_EQ(label("PassFail")->text(), QStringLiteral("Fail"));
+    EXPECT_EQ(colourOf(label("PassFail")), red);
 }
 
 TEST_F(Evaluation, MeansExactlyAtTheirToleranceAfterSinglePrecisionSumsPass)
@@ -133,12 +147,12 @@ TEST_F(Evaluation, MeansExactlyAtTheirToleranceAfterSinglePrecisionSumsPass)
     w->updatetolerances();
     ASSERT_GT(CM::averagegreybalanceDH, 1.5f);   // the sum really lands above the tolerance
     EXPECT_TRUE(CM::averagepassed);
-    EXPECT_EQ(w->avepasslabel->text(), QStringLiteral("Pass"));
-    EXPECT_EQ(colourOf(w->AverageDE), black);
+    EXPECT_EQ(label("avepasslabel")->text(), QStringLiteral("Pass"));
+    EXPECT_EQ(colourOf(label("AverageDE")), black);
     EXPECT_TRUE(CM::greybalancedhpassed);
-    EXPECT_EQ(w->greybalancedhlabelpass->text(), QStringLiteral("Pass"));
-    EXPECT_EQ(colourOf(w->greybalanceDH), black);
-    EXPECT_EQ(w->PassFail->text(), QStringLiteral("Pass"));
+    EXPECT_EQ(label("greybalancedhlabelpass")->text(), QStringLiteral("Pass"));
+    EXPECT_EQ(colourOf(label("greybalanceDH")), black);
+    EXPECT_EQ(label("PassFail")->text(), QStringLiteral("Pass"));
 
     // A tolerance that binary cannot hold exactly (2.30) is met by a mean of exactly 2.30.
     for (int i = 0; i < 46; ++i)
@@ -153,12 +167,12 @@ TEST_F(Evaluation, SmallAndZeroValuesShowWithoutLeadingZero)
     for (int i = 0; i < 24; ++i)
         setDeltaE(i, 0.0f);
     w->updatetolerances();
-    EXPECT_EQ(w->AverageDE->text(), QStringLiteral(".00"));
-    EXPECT_EQ(w->MaximumDE->text(), QStringLiteral(".00"));
+    EXPECT_EQ(label("AverageDE")->text(), QStringLiteral(".00"));
+    EXPECT_EQ(label("MaximumDE")->text(), QStringLiteral(".00"));
     EXPECT_TRUE(CM::averagepassed && CM::maximumpassed);
     setDeltaE(7, 0.5f);
     w->updatetolerances();
-    EXPECT_EQ(w->MaximumDE->text(), QStringLiteral(".50"));
+    EXPECT_EQ(label("MaximumDE")->text(), QStringLiteral(".50"));
 }
 
 TEST_F(Evaluation, ValueThatIsNotANumberFails)
@@ -169,7 +183,7 @@ TEST_F(Evaluation, ValueThatIsNotANumberFails)
     EXPECT_FALSE(CM::paperpassed);
     EXPECT_FALSE(CM::yellowdhpassed);
     EXPECT_FALSE(CM::averagepassed); // the sum is not a number either
-    EXPECT_EQ(colourOf(w->paperDE), red);
+    EXPECT_EQ(colourOf(label("paperDE")), red);
     EXPECT_FALSE(CM::passed);
 }
 
@@ -195,20 +209,20 @@ TEST_F(Evaluation, HueCriteriaOnlyInIsoModeOnAnIsoChart)
         CM::chartisocompatible = true;
         setDeltaH(1, 3.0f);
         w->updatetolerances(); // an ISO run that fails cyan's hue
-        ASSERT_EQ(w->primarydhlabelpass->text(), QStringLiteral("Fail"));
+        ASSERT_EQ(label("primarydhlabelpass")->text(), QStringLiteral("Fail"));
 
         CM::useiso126477 = c.iso;
         CM::chartisocompatible = c.isoChart;
         w->updatetolerances();
-        EXPECT_EQ(w->tolmessage->text(), QString::fromUtf8(c.note));
-        EXPECT_EQ(colourOf(w->tolmessage), c.noteColour);
-        for (QLabel* l : {w->greybalanceDHTol, w->CyanDHTol, w->MagentaDHTol, w->YellowDHTol, w->BlackDHTol, w->CyanDH,
-                          w->MagentaDH, w->YellowDH, w->BlackDH, w->greybalanceDH, w->primarydhlabelpass,
-                          w->greybalancedhlabelpass})
-            EXPECT_TRUE(l->text().isEmpty()) << qPrintable(l->objectName());
+        EXPECT_EQ(label("tolmessage")->text(), QString::fromUtf8(c.note));
+        EXPECT_EQ(colourOf(label("tolmessage")), c.noteColour);
+        for (const char* l : {"greybalanceDHTol", "CyanDHTol", "MagentaDHTol", "YellowDHTol", "BlackDHTol", "CyanDH",
+                              "MagentaDH", "YellowDH", "BlackDH", "greybalanceDH", "primarydhlabelpass",
+                              "greybalancedhlabelpass"})
+            EXPECT_TRUE(label(l)->text().isEmpty()) << l;
         EXPECT_TRUE(CM::primarydhpassed && CM::greybalancedhpassed && CM::cyandhpassed);
         EXPECT_TRUE(CM::passed);
-        EXPECT_EQ(w->PassFail->text(), QStringLiteral("Pass"));
+        EXPECT_EQ(label("PassFail")->text(), QStringLiteral("Pass"));
     }
 }
 
@@ -218,9 +232,9 @@ TEST_F(Evaluation, IsoChartWithoutGreyBalanceDoesNotJudgeAnEarlierMean)
     CM::numgreybalancepatches = 0;
     w->updatetolerances();
     EXPECT_TRUE(CM::greybalancedhpassed);
-    EXPECT_TRUE(w->greybalanceDH->text().isEmpty());
-    EXPECT_TRUE(w->greybalancedhlabelpass->text().isEmpty());
-    EXPECT_EQ(w->primarydhlabelpass->text(), QStringLiteral("Pass"));
+    EXPECT_TRUE(label("greybalanceDH")->text().isEmpty());
+    EXPECT_TRUE(label("greybalancedhlabelpass")->text().isEmpty());
+    EXPECT_EQ(label("primarydhlabelpass")->text(), QStringLiteral("Pass"));
     EXPECT_TRUE(CM::passed);
 }
 
@@ -231,10 +245,10 @@ TEST_F(Evaluation, GreyBalanceMeanOverItsPatches)
     setDeltaH(12, 2.0f); // mean 1.6667 over the tolerance of 1.5
     w->updatetolerances();
     EXPECT_NEAR(CM::averagegreybalanceDH, 5.0f / 3.0f, 1e-6);
-    EXPECT_EQ(w->greybalanceDH->text(), QStringLiteral("1.67"));
-    EXPECT_EQ(colourOf(w->greybalanceDH), red);
+    EXPECT_EQ(label("greybalanceDH")->text(), QStringLiteral("1.67"));
+    EXPECT_EQ(colourOf(label("greybalanceDH")), red);
     EXPECT_FALSE(CM::greybalancedhpassed);
-    EXPECT_EQ(w->greybalancedhlabelpass->text(), QStringLiteral("Fail"));
+    EXPECT_EQ(label("greybalancedhlabelpass")->text(), QStringLiteral("Fail"));
     EXPECT_FALSE(CM::passed);
 }
 
@@ -244,10 +258,10 @@ TEST_F(Evaluation, HueOnlyFailureSuggestsTheProfileAndRelinearising)
     w->updatetolerances();
     EXPECT_FALSE(CM::blackdhpassed);
     EXPECT_TRUE(CM::blackdepassed);
-    EXPECT_EQ(colourOf(w->BlackDH), red);
-    EXPECT_EQ(w->primarydhlabelpass->text(), QStringLiteral("Fail"));
-    EXPECT_EQ(w->primarypasslabel->text(), QStringLiteral("Pass"));
-    EXPECT_EQ(w->PassFail->text(), QStringLiteral("Fail"));
+    EXPECT_EQ(colourOf(label("BlackDH")), red);
+    EXPECT_EQ(label("primarydhlabelpass")->text(), QStringLiteral("Fail"));
+    EXPECT_EQ(label("primarypasslabel")->text(), QStringLiteral("Pass"));
+    EXPECT_EQ(label("PassFail")->text(), QStringLiteral("Fail"));
     class suggestions* s = suggestionsIfExists();
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->isVisible());
@@ -330,9 +344,9 @@ TEST_F(Evaluation, IncompleteMeasurementEmptiesTheResults)
 {
     setDeltaE(0, 3.5f);
     w->updatetolerances();
-    ASSERT_EQ(w->PassFail->text(), QStringLiteral("Fail"));
+    ASSERT_EQ(label("PassFail")->text(), QStringLiteral("Fail"));
     delete suggestionsIfExists();
-    const QColor paperColour = colourOf(w->paperDE);
+    const QColor paperColour = colourOf(label("paperDE"));
 
     for (int variant = 0; variant < 2; ++variant) {
         SCOPED_TRACE(variant == 0 ? "not finished" : "no patches");
@@ -344,13 +358,13 @@ TEST_F(Evaluation, IncompleteMeasurementEmptiesTheResults)
         }
         CM::PrimaryTolerance = 4.0f;
         w->updatetolerances();
-        for (QLabel* l : {w->PassFail, w->CyanDE, w->MagentaDE, w->YellowDE, w->BlackDE, w->paperDE, w->AverageDE,
-                          w->MaximumDE, w->primarypasslabel, w->avepasslabel, w->paperpasslabel, w->maxpasslabel,
-                          w->primarydhlabelpass, w->greybalancedhlabelpass, w->CyanDH, w->MagentaDH, w->YellowDH,
-                          w->BlackDH, w->greybalanceDH})
-            EXPECT_TRUE(l->text().isEmpty()) << qPrintable(l->objectName());
-        EXPECT_EQ(colourOf(w->paperDE), paperColour);
-        EXPECT_EQ(w->CyanTolerance->text(), QStringLiteral("4.00")); // tolerances stay current
+        for (const char* l : {"PassFail", "CyanDE", "MagentaDE", "YellowDE", "BlackDE", "paperDE", "AverageDE",
+                              "MaximumDE", "primarypasslabel", "avepasslabel", "paperpasslabel", "maxpasslabel",
+                              "primarydhlabelpass", "greybalancedhlabelpass", "CyanDH", "MagentaDH", "YellowDH",
+                              "BlackDH", "greybalanceDH"})
+            EXPECT_TRUE(label(l)->text().isEmpty()) << l;
+        EXPECT_EQ(colourOf(label("paperDE")), paperColour);
+        EXPECT_EQ(label("CyanTolerance")->text(), QStringLiteral("4.00")); // tolerances stay current
         EXPECT_FALSE(CM::passed);
         EXPECT_FALSE(CM::paperpassed);
         EXPECT_EQ(suggestionsIfExists(), nullptr);
@@ -361,10 +375,10 @@ TEST_F(Evaluation, MethodLabelNamesTheFormulaInForce)
 {
     CM::demethod = QStringLiteral("DE2000");
     w->updatetolerances();
-    EXPECT_EQ(w->demethodlabel->text(), QStringLiteral("\u2206E 2000"));
+    EXPECT_EQ(label("demethodlabel")->text(), QStringLiteral("\u2206E 2000"));
     CM::demethod = QStringLiteral("deab");
     w->updatetolerances();
-    EXPECT_EQ(w->demethodlabel->text(), QStringLiteral("\u2206E 76(ab)"));
+    EXPECT_EQ(label("demethodlabel")->text(), QStringLiteral("\u2206E 76(ab)"));
 }
 
 } // namespace

@@ -175,10 +175,10 @@ TEST_F(MainWindowLayout, EveryControlAsLaidOut)
         }
     }
     EXPECT_EQ(seen, 68); // the 69th control is the timer
-    EXPECT_EQ(w->Timer1->objectName(), QStringLiteral("Timer1"));
-    EXPECT_EQ(w->Timer1->interval(), 2000);
-    EXPECT_FALSE(w->Timer1->isSingleShot());
-    EXPECT_TRUE(w->Timer1->isActive());
+    EXPECT_EQ(control<QTimer>(w, "Timer1")->objectName(), QStringLiteral("Timer1"));
+    EXPECT_EQ(control<QTimer>(w, "Timer1")->interval(), 2000);
+    EXPECT_FALSE(control<QTimer>(w, "Timer1")->isSingleShot());
+    EXPECT_TRUE(control<QTimer>(w, "Timer1")->isActive());
 
     // Each control lies inside the group box it belongs to.
     for (QGroupBox* box : w->client()->findChildren<QGroupBox*>())
@@ -199,7 +199,7 @@ TEST_F(MainWindowLayout, WindowAttributesAndFocus)
     EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(w->client()->palette().color(QPalette::Window), QColor(238, 238, 238));
     EXPECT_FALSE(w->ali1Connected);
-    EXPECT_TRUE(w->alMeasureButton->isDefault());
+    EXPECT_TRUE(control<QPushButton>(w, "alMeasureButton")->isDefault());
     EXPECT_EQ(mainwindow(), w); // the getter builds once
 
     // Focus moves through the two pop-ups and the three buttons only.
@@ -239,7 +239,7 @@ TEST_F(MainWindowLayout, ReturnPressesMeasureOnlyWhileItIsEnabled)
 {
     class mainwindow* w = openedMainWindow();
     int presses = 0;
-    QObject::connect(w->alMeasureButton, &QPushButton::clicked, [&] { ++presses; });
+    QObject::connect(control<QPushButton>(w, "alMeasureButton"), &QPushButton::clicked, [&] { ++presses; });
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w, &key);
     EXPECT_EQ(presses, 0);
@@ -257,7 +257,7 @@ TEST_F(MainWindowLayout, ControlsFollowTheWindowSize)
     w->setwidth(); // 884 x 464: 94 wider, 30 higher than the design size
     ASSERT_EQ(w->client()->size(), QSize(884, 464));
     auto rect = [&](const char* name) {
-        return windowRect(w, w->client()->findChild<QWidget*>(QString::fromLatin1(name)));
+        return windowRect(w, control<QWidget>(w->client(), name));
     };
     EXPECT_EQ(rect("boxpassfail"), QRect(615 + 94, 120, 155, 221));
     EXPECT_EQ(rect("PassFail"), QRect(626 + 94, 274, 138, 56));

@@ -80,7 +80,7 @@ TEST_F(MainWindowSetup, WindowAndChartTakeTheChartsSize)
         setChart(c.perRow, c.rows, c.patches);
         w->setwidth();
         EXPECT_EQ(w->client()->size(), c.window);
-        EXPECT_EQ(w->Chart->size(), c.chart);
+        EXPECT_EQ(control<QWidget>(w, "Chart")->size(), c.chart);
     }
 }
 
@@ -91,12 +91,12 @@ TEST_F(MainWindowSetup, ListsSelectTheCurrentChoiceWithoutRunningTheHandlers)
     ColourManager::currenttarget = QStringLiteral("c.VQK"); // differs in letter case only
     ColourManager::currentprinter = QStringLiteral("EPSON"); // two rows match: the later wins
     class mainwindow* w = openedMainWindow();
-    ASSERT_EQ(w->targetlist->count(), 3); // the entry without a file name has no row
-    EXPECT_EQ(w->targetlist->itemText(1), QStringLiteral("Chart C"));
-    EXPECT_EQ(w->targetlist->itemData(1).toString(), QStringLiteral("C.vqk"));
-    EXPECT_EQ(w->targetlist->currentIndex(), 1);
-    ASSERT_EQ(w->printerlist->count(), 3);
-    EXPECT_EQ(w->printerlist->currentIndex(), 2);
+    ASSERT_EQ(control<QComboBox>(w, "targetlist")->count(), 3); // the entry without a file name has no row
+    EXPECT_EQ(control<QComboBox>(w, "targetlist")->itemText(1), QStringLiteral("Chart C"));
+    EXPECT_EQ(control<QComboBox>(w, "targetlist")->itemData(1).toString(), QStringLiteral("C.vqk"));
+    EXPECT_EQ(control<QComboBox>(w, "targetlist")->currentIndex(), 1);
+    ASSERT_EQ(control<QComboBox>(w, "printerlist")->count(), 3);
+    EXPECT_EQ(control<QComboBox>(w, "printerlist")->currentIndex(), 2);
     EXPECT_TRUE(w->menusbuilt);
     EXPECT_TRUE(messages.empty());
 
@@ -104,11 +104,11 @@ TEST_F(MainWindowSetup, ListsSelectTheCurrentChoiceWithoutRunningTheHandlers)
     ColourManager::currenttarget = QStringLiteral("gone.vqk");
     ColourManager::currentprinter = QStringLiteral("nobody");
     bool changed = false;
-    QObject::connect(w->targetlist, &QComboBox::currentIndexChanged, [&] { changed = true; });
+    QObject::connect(control<QComboBox>(w, "targetlist"), &QComboBox::currentIndexChanged, [&] { changed = true; });
     w->updatelists();
     EXPECT_FALSE(changed); // rebuilding raises no change
-    EXPECT_EQ(w->targetlist->currentIndex(), 0);
-    EXPECT_EQ(w->printerlist->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(w, "targetlist")->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(w, "printerlist")->currentIndex(), 0);
     EXPECT_EQ(ColourManager::currenttarget, QStringLiteral("gone.vqk"));
     EXPECT_EQ(ColourManager::currentprinter, QStringLiteral("nobody"));
 }
@@ -124,9 +124,9 @@ TEST_F(MainWindowSetup, ApplyingTheChoiceLoadsSizesAndEvaluates)
     EXPECT_EQ(ColourManager::currentprinter, QStringLiteral("Proofer 1"));
     EXPECT_EQ(ColourManager::targetname, QStringLiteral("Quorvanel ISO - Wide"));
     EXPECT_EQ(w->client()->size(), QSize(818, 464));
-    EXPECT_EQ(w->CyanTolerance->text(), QStringLiteral("5.00"));
-    EXPECT_EQ(w->tolmessage->text(), QStringLiteral("Layout is ISO 12647-7 compliant"));
-    EXPECT_TRUE(w->PassFail->text().isEmpty());
+    EXPECT_EQ(control<QLabel>(w, "CyanTolerance")->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(control<QLabel>(w, "tolmessage")->text(), QStringLiteral("Layout is ISO 12647-7 compliant"));
+    EXPECT_TRUE(control<QLabel>(w, "PassFail")->text().isEmpty());
 }
 
 TEST_F(MainWindowSetup, ApplyingWithoutAProoferChangesNothing)
@@ -135,11 +135,11 @@ TEST_F(MainWindowSetup, ApplyingWithoutAProoferChangesNothing)
     setChartList({{"Quorvanel ISO - A", "a.vqk"}});
     ColourManager::currenttarget = QStringLiteral("before");
     class mainwindow* w = openedMainWindow();
-    EXPECT_EQ(w->targetlist->count(), 1);
-    EXPECT_EQ(w->printerlist->count(), 0);
+    EXPECT_EQ(control<QComboBox>(w, "targetlist")->count(), 1);
+    EXPECT_EQ(control<QComboBox>(w, "printerlist")->count(), 0);
     EXPECT_EQ(ColourManager::currenttarget, QStringLiteral("before"));
     EXPECT_EQ(ColourManager::numpatchesintarget, 0); // nothing loaded
-    EXPECT_TRUE(w->CyanTolerance->text().isEmpty()); // nothing evaluated
+    EXPECT_TRUE(control<QLabel>(w, "CyanTolerance")->text().isEmpty()); // nothing evaluated
 }
 
 } // namespace

@@ -48,7 +48,7 @@ void Test::SetUp()
     removeScript();
     mw = openedMainWindow();
     // Tests run the poll by hand.
-    mw->Timer1->stop();
+    control<QTimer>(mw, "Timer1")->stop();
     clearLog();
 }
 

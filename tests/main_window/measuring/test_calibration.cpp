@@ -44,7 +44,7 @@ protected:
         EXPECT_FALSE(w->calibratepressed);
         EXPECT_FALSE(w->ProgressWheel1->isVisible());
         EXPECT_FALSE(ColourManager::i1iscalibrated);
-        EXPECT_FALSE(mw->alMeasureButton->isEnabled());
+        EXPECT_FALSE(control<QPushButton>(mw, "alMeasureButton")->isEnabled());
     }
 
     void expectSucceeded(class calibratewindow* w)
@@ -55,7 +55,7 @@ protected:
         EXPECT_TRUE(w->calibratepressed);
         EXPECT_FALSE(w->ProgressWheel1->isVisible());
         EXPECT_TRUE(ColourManager::i1iscalibrated);
-        EXPECT_TRUE(mw->alMeasureButton->isEnabled());
+        EXPECT_TRUE(control<QPushButton>(mw, "alMeasureButton")->isEnabled());
     }
 };
 
@@ -101,7 +101,7 @@ TEST_F(Calibration, SuccessEnablesMeasuringAndOkOnlyConfirms)
     press(w);
     EXPECT_EQ(calibratewindowIfExists(), nullptr);
     EXPECT_TRUE(App::calibclosed);
-    EXPECT_TRUE(mw->alMeasureButton->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(mw, "alMeasureButton")->isEnabled());
     EXPECT_TRUE(ColourManager::i1iscalibrated);
     EXPECT_EQ(count(QStringLiteral("I1_Calibrate")), 1);
 }
@@ -112,7 +112,7 @@ TEST_F(Calibration, AnyFailureCodeIsRedAndTheNextPressCalibratesAgain)
         SCOPED_TRACE(code);
         MeasuringTest::destroyDialogs();
         ColourManager::i1iscalibrated = false;
-        mw->alMeasureButton->setEnabled(false);
+        control<QPushButton>(mw, "alMeasureButton")->setEnabled(false);
         setScript(QStringLiteral("calibrate %1 0\ncalibrate 0 0.3\n").arg(code));
         class calibratewindow* w = calibratewindow();
         beeps = 0;
@@ -241,7 +241,7 @@ TEST_F(Calibration, ReturnPressesCalibrateAndCancelLeavesASuccessInForce)
     EXPECT_EQ(calibratewindowIfExists(), nullptr);
     EXPECT_TRUE(App::calibclosed);
     EXPECT_TRUE(ColourManager::i1iscalibrated);
-    EXPECT_TRUE(mw->alMeasureButton->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(mw, "alMeasureButton")->isEnabled());
 }
 
 } // namespace

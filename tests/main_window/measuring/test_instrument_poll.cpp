@@ -17,7 +17,7 @@ class InstrumentPoll : public MeasuringTest::Test {
 protected:
     QColor lamp()
     {
-        const QImage image = mw->alI1ConnectionStatusCanvas->grab().toImage();
+        const QImage image = control<QWidget>(mw, "alI1ConnectionStatusCanvas")->grab().toImage();
         return image.pixelColor(10, 10);
     }
 
@@ -39,10 +39,10 @@ TEST_F(InstrumentPoll, WithoutAnInstrumentTheLayoutTextStays)
     EXPECT_FALSE(mw->ali1Connected);
     EXPECT_EQ(lamp(), UiKit::red);
     EXPECT_EQ(offScreenLamp(), UiKit::red);
-    EXPECT_EQ(mw->isconnected->text(), QStringLiteral("not connected"));
-    EXPECT_FALSE(mw->alCalibrateButton->isEnabled());
-    EXPECT_FALSE(mw->alMeasureButton->isEnabled());
-    EXPECT_FALSE(mw->printresults->isEnabled());
+    EXPECT_EQ(control<QLabel>(mw, "isconnected")->text(), QStringLiteral("not connected"));
+    EXPECT_FALSE(control<QPushButton>(mw, "alCalibrateButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(mw, "alMeasureButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(mw, "printresults")->isEnabled());
     EXPECT_TRUE(App::calibclosed);
     EXPECT_EQ(calibratewindowIfExists(), nullptr);
 }
@@ -50,16 +50,16 @@ TEST_F(InstrumentPoll, WithoutAnInstrumentTheLayoutTextStays)
 TEST_F(InstrumentPoll, ConnectingAndDisconnecting)
 {
     setScript(QStringLiteral("serial QV1234567\npress-after 600\n"));
-    mw->printresults->setEnabled(true);
+    control<QPushButton>(mw, "printresults")->setEnabled(true);
     mw->Timer1_Action();
     EXPECT_TRUE(mw->ali1Connected);
     EXPECT_EQ(lamp(), UiKit::green);
     EXPECT_EQ(offScreenLamp(), UiKit::green);
-    EXPECT_EQ(mw->isconnected->text(), QStringLiteral("Connected"));
-    EXPECT_FALSE(mw->isconnected->isEnabled());   // greyed whatever it says
-    EXPECT_TRUE(mw->alCalibrateButton->isEnabled());
-    EXPECT_FALSE(mw->alMeasureButton->isEnabled());
-    EXPECT_FALSE(mw->printresults->isEnabled());
+    EXPECT_EQ(control<QLabel>(mw, "isconnected")->text(), QStringLiteral("Connected"));
+    EXPECT_FALSE(control<QLabel>(mw, "isconnected")->isEnabled());   // greyed whatever it says
+    EXPECT_TRUE(control<QPushButton>(mw, "alCalibrateButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(mw, "alMeasureButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(mw, "printresults")->isEnabled());
     EXPECT_EQ(count(QStringLiteral("I1_SetOption")), 7);
     ASSERT_NE(calibratewindowIfExists(), nullptr);
     EXPECT_TRUE(calibratewindowIfExists()->isVisible());
@@ -72,16 +72,16 @@ TEST_F(InstrumentPoll, ConnectingAndDisconnecting)
     EXPECT_EQ(count(QStringLiteral("I1_SetOption")), 0);
     EXPECT_EQ(calibratewindowIfExists(), dialog);
 
-    mw->alMeasureButton->setEnabled(true);
-    mw->printresults->setEnabled(true);
+    control<QPushButton>(mw, "alMeasureButton")->setEnabled(true);
+    control<QPushButton>(mw, "printresults")->setEnabled(true);
     removeScript();
     mw->Timer1_Action();
     EXPECT_FALSE(mw->ali1Connected);
     EXPECT_EQ(lamp(), UiKit::red);
-    EXPECT_EQ(mw->isconnected->text(), QStringLiteral("Not Connected"));
-    EXPECT_FALSE(mw->alCalibrateButton->isEnabled());
-    EXPECT_FALSE(mw->alMeasureButton->isEnabled());
-    EXPECT_TRUE(mw->printresults->isEnabled());
+    EXPECT_EQ(control<QLabel>(mw, "isconnected")->text(), QStringLiteral("Not Connected"));
+    EXPECT_FALSE(control<QPushButton>(mw, "alCalibrateButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(mw, "alMeasureButton")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(mw, "printresults")->isEnabled());
     EXPECT_TRUE(App::calibclosed);
     EXPECT_EQ(calibratewindowIfExists(), dialog);   // the dialog does not watch the connection
 }
@@ -154,7 +154,7 @@ TEST_F(InstrumentPoll, ButtonPressOnlyMeasuresWithNoCalibrationDialogOpen)
     EXPECT_EQ(beeps, 2);   // the press, then the good row
     EXPECT_TRUE(ColourManager::finished);
     EXPECT_TRUE(ColourManager::colours->active.at(4));
-    EXPECT_EQ(mw->PassFail->text(), QStringLiteral("Pass"));
+    EXPECT_EQ(control<QLabel>(mw, "PassFail")->text(), QStringLiteral("Pass"));
 }
 
 TEST_F(InstrumentPoll, ActionButtons)
@@ -164,21 +164,21 @@ TEST_F(InstrumentPoll, ActionButtons)
 
     ::suggestions();
     ASSERT_TRUE(suggestionsIfExists()->isVisible());
-    mw->printresults->setEnabled(true);
-    mw->printresults->click();
+    control<QPushButton>(mw, "printresults")->setEnabled(true);
+    control<QPushButton>(mw, "printresults")->click();
     EXPECT_EQ(printOpened, 1);
     EXPECT_TRUE(suggestionsIfExists()->isVisible());
 
-    mw->alCalibrateButton->setEnabled(true);
-    mw->alCalibrateButton->click();
+    control<QPushButton>(mw, "alCalibrateButton")->setEnabled(true);
+    control<QPushButton>(mw, "alCalibrateButton")->click();
     ASSERT_NE(calibratewindowIfExists(), nullptr);
     EXPECT_TRUE(calibratewindowIfExists()->isVisible());
     EXPECT_FALSE(suggestionsIfExists()->isVisible());
     MeasuringTest::destroyDialogs();
 
     ::suggestions()->show();
-    mw->alMeasureButton->setEnabled(true);
-    mw->alMeasureButton->click();
+    control<QPushButton>(mw, "alMeasureButton")->setEnabled(true);
+    control<QPushButton>(mw, "alMeasureButton")->click();
     ASSERT_NE(measurewindowIfExists(), nullptr);
     EXPECT_TRUE(measurewindowIfExists()->isVisible());
     EXPECT_FALSE(suggestionsIfExists()->isVisible());

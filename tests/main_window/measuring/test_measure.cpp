@@ -152,13 +152,13 @@ TEST_F(Measure, FailedReadsKeepTheRowAndSayWhy)
         for (int i = 0; i < 5; ++i)
             ColourManager::colours->L.at(i) = -7.0;   // untouched by a refused row
         class measurewindow* w = open(c.scan);
-        mw->printresults->setEnabled(true);
+        control<QPushButton>(mw, "printresults")->setEnabled(true);
         w->Measure();
         EXPECT_EQ(w->measuremessage->text(), c.message);
         EXPECT_EQ(UiKit::textColour(w->measuremessage), UiKit::red);
         EXPECT_EQ(w->pleasemeasure->text(), QStringLiteral("Please Measure Row 1"));
         EXPECT_EQ(ColourManager::currentrow, 1);
-        EXPECT_FALSE(mw->printresults->isEnabled());
+        EXPECT_FALSE(control<QPushButton>(mw, "printresults")->isEnabled());
         EXPECT_EQ(beeps, 2);
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(L(i), -7.0);
@@ -197,21 +197,21 @@ TEST_F(Measure, NotCalibratedClosesAndHasTheCalibrationDialogOpened)
 TEST_F(Measure, EveryRowReadFinishesAndEvaluates)
 {
     class measurewindow* w = open(scanLine(row(1)) + scanLine(row(2)));
-    mw->printresults->setEnabled(true);
+    control<QPushButton>(mw, "printresults")->setEnabled(true);
     w->Measure();
-    EXPECT_FALSE(mw->printresults->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(mw, "printresults")->isEnabled());
     EXPECT_EQ(w->pleasemeasure->text(), QStringLiteral("Please measure row 2"));
     EXPECT_FALSE(ColourManager::finished);
-    EXPECT_EQ(mw->PassFail->text(), QString());
+    EXPECT_EQ(control<QLabel>(mw, "PassFail")->text(), QString());
     w->Measure();
     EXPECT_EQ(beeps, 2);
     EXPECT_TRUE(ColourManager::finished);
-    EXPECT_TRUE(mw->printresults->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(mw, "printresults")->isEnabled());
     EXPECT_EQ(measurewindowIfExists(), nullptr);
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(active(i)) << "slot " << i;
-    EXPECT_EQ(mw->PassFail->text(), QStringLiteral("Pass"));
-    EXPECT_EQ(UiKit::textColour(mw->PassFail), UiKit::green);
+    EXPECT_EQ(control<QLabel>(mw, "PassFail")->text(), QStringLiteral("Pass"));
+    EXPECT_EQ(UiKit::textColour(control<QLabel>(mw, "PassFail")), UiKit::green);
 
     // A late press after the last row reads nothing: the measurement stays as it is.
     clearLog();

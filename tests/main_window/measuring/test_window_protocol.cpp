@@ -161,7 +161,7 @@ TEST_F(WindowProtocol, ACalibrationGivenUpStopsNeitherThePollNorTheMenusNorQuitt
     MainWindowFixture::destroyWindows();
     Windows::menuBar = [] { return static_cast<QMenuBar*>(Menu()); };
     mw = openedMainWindow();
-    mw->Timer1->stop();
+    control<QTimer>(mw, "Timer1")->stop();
     QAction* calibrate = Menu()->itemNamed(QStringLiteral("windowcalibrate"));
     ASSERT_TRUE(calibrate);
 
@@ -180,7 +180,7 @@ TEST_F(WindowProtocol, ACalibrationGivenUpStopsNeitherThePollNorTheMenusNorQuitt
     removeScript();
     mw->Timer1_Action();
     EXPECT_FALSE(mw->ali1Connected);
-    EXPECT_EQ(mw->isconnected->text(), QStringLiteral("Not Connected"));
+    EXPECT_EQ(control<QLabel>(mw, "isconnected")->text(), QStringLiteral("Not Connected"));
     mw->Event_EnableMenuItems();
     EXPECT_FALSE(calibrate->isEnabled());
 
@@ -199,7 +199,7 @@ TEST_F(WindowProtocol, MenuItemsFollowTheInstrumentAndTheMeasurement)
     MainWindowFixture::destroyWindows();
     Windows::menuBar = [] { return static_cast<QMenuBar*>(Menu()); };
     mw = openedMainWindow();
-    mw->Timer1->stop();
+    control<QTimer>(mw, "Timer1")->stop();
     class Menu* bar = Menu();
     QAction* print = bar->itemNamed(QStringLiteral("FilePrint"));
     QAction* measure = bar->itemNamed(QStringLiteral("windowmeasure"));

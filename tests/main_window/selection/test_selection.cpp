@@ -42,13 +42,13 @@ protected:
         ASSERT_TRUE(CM::recalculatede());
         CM::finished = true;
         w->updatetolerances();
-        ASSERT_EQ(w->PassFail->text(), QStringLiteral("Pass"));
+        ASSERT_EQ(control<QLabel>(w, "PassFail")->text(), QStringLiteral("Pass"));
     }
 
     void pick(int row)
     {
-        w->targetlist->setCurrentIndex(row);
-        w->targetlist->activated(row); // as the user's pick reports it
+        control<QComboBox>(w, "targetlist")->setCurrentIndex(row);
+        control<QComboBox>(w, "targetlist")->activated(row); // as the user's pick reports it
     }
 
     class mainwindow* w = nullptr;
@@ -76,7 +76,7 @@ TEST_F(Selection, FinishedMeasurementIsCarriedToAChartOfTheSameLayout)
     EXPECT_TRUE(CM::finished);
     EXPECT_FALSE(App::suggestionsclosed);
     EXPECT_DOUBLE_EQ(CM::colours->deltaE[5], 1.5); // recomputed against chart B
-    EXPECT_EQ(w->MaximumDE->text(), QStringLiteral("1.50"));
+    EXPECT_EQ(control<QLabel>(w, "MaximumDE")->text(), QStringLiteral("1.50"));
 }
 
 TEST_F(Selection, DifferentLayoutAsksWhetherToReset)
@@ -102,17 +102,17 @@ TEST_F(Selection, DifferentLayoutAsksWhetherToReset)
             EXPECT_EQ(CM::colours->deltaE[5], before); // the stored differences are untouched
             if (answer_ == Platform::MsgOK) {
                 EXPECT_EQ(CM::targetname, QString::fromLatin1(c.name));
-                EXPECT_EQ(w->targetlist->currentIndex(), c.row);
+                EXPECT_EQ(control<QComboBox>(w, "targetlist")->currentIndex(), c.row);
                 EXPECT_FALSE(CM::finished);
                 EXPECT_FALSE(CM::colours->active[0]);
-                EXPECT_TRUE(w->PassFail->text().isEmpty());
+                EXPECT_TRUE(control<QLabel>(w, "PassFail")->text().isEmpty());
             } else {
                 EXPECT_EQ(CM::currenttarget, QStringLiteral("a.vqk"));
                 EXPECT_EQ(CM::targetname, QStringLiteral("Quorvanel ISO - Chart A"));
-                EXPECT_EQ(w->targetlist->currentIndex(), 0);
+                EXPECT_EQ(control<QComboBox>(w, "targetlist")->currentIndex(), 0);
                 EXPECT_EQ(CM::targetnumpatches, 12);
                 EXPECT_TRUE(CM::finished);
-                EXPECT_EQ(w->PassFail->text(), QStringLiteral("Pass"));
+                EXPECT_EQ(control<QLabel>(w, "PassFail")->text(), QStringLiteral("Pass"));
             }
             messages.clear();
         }
@@ -127,10 +127,10 @@ TEST_F(Selection, ChartThatCannotBeLoadedIsReported)
     EXPECT_EQ(messages[0].text, QStringLiteral("Cannot Load Chart"));
     EXPECT_EQ(messages[0].flags, Platform::MsgOKOnly);
     EXPECT_EQ(CM::currenttarget, QStringLiteral("gone.vqk"));
-    EXPECT_EQ(w->targetlist->currentIndex(), 3);
+    EXPECT_EQ(control<QComboBox>(w, "targetlist")->currentIndex(), 3);
     EXPECT_EQ(CM::targetname, QStringLiteral("Quorvanel ISO - Chart A")); // nothing replaced it
     EXPECT_TRUE(CM::finished);
-    EXPECT_EQ(w->PassFail->text(), QStringLiteral("Pass"));
+    EXPECT_EQ(control<QLabel>(w, "PassFail")->text(), QStringLiteral("Pass"));
 }
 
 TEST_F(Selection, CancelWithoutARowForThePreviousChartSelectsNothing)
@@ -141,7 +141,7 @@ TEST_F(Selection, CancelWithoutARowForThePreviousChartSelectsNothing)
     answer = Platform::MsgCancel;
     pick(4);
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(w->targetlist->currentIndex(), -1);
+    EXPECT_EQ(control<QComboBox>(w, "targetlist")->currentIndex(), -1);
     EXPECT_EQ(CM::currenttarget, QStringLiteral("unlisted.vqk"));
     EXPECT_EQ(CM::targetname, QStringLiteral("Quorvanel ISO - Unlisted")); // the measurement's chart again
     EXPECT_TRUE(CM::finished);
@@ -150,7 +150,7 @@ TEST_F(Selection, CancelWithoutARowForThePreviousChartSelectsNothing)
 TEST_F(Selection, NothingHappensWhileTheListsAreRebuilt)
 {
     w->menusbuilt = false;
-    w->targetlist->setCurrentIndex(4);
+    control<QComboBox>(w, "targetlist")->setCurrentIndex(4);
     w->targetlist_Change();
     w->printerlist_Change();
     EXPECT_EQ(CM::currenttarget, QStringLiteral("a.vqk"));
@@ -161,9 +161,9 @@ TEST_F(Selection, ProoferIsTakenFromTheChosenRow)
 {
     setProoferList({"Proofer 1", "", "Proofer 3"});
     w->updatelists();
-    ASSERT_EQ(w->printerlist->count(), 2);
-    w->printerlist->setCurrentIndex(1);
-    w->printerlist->activated(1);
+    ASSERT_EQ(control<QComboBox>(w, "printerlist")->count(), 2);
+    control<QComboBox>(w, "printerlist")->setCurrentIndex(1);
+    control<QComboBox>(w, "printerlist")->activated(1);
     EXPECT_EQ(CM::currentprinter, QStringLiteral("Proofer 3"));
     EXPECT_EQ(CM::currenttarget, QStringLiteral("a.vqk"));
 }

@@ -167,7 +167,7 @@ TEST_F(FirstRunWindow, OpeningPreselectsTheEciChartAndTellsTheMainWindow)
     ASSERT_EQ(w->targetlist->count(), 3);   // the chart list was built on opening
     EXPECT_EQ(w->targetlist->currentText(), QStringLiteral("ECI"));
     EXPECT_EQ(ColourManager::currenttarget, QStringLiteral("quorvanel iso - iso coated v2 (eci).VQK"));
-    EXPECT_EQ(main->findChild<QComboBox*>(QStringLiteral("targetlist"))->currentData().toString(),
+    EXPECT_EQ(control<QComboBox>(main, "targetlist")->currentData().toString(),
               ColourManager::currenttarget);
     EXPECT_EQ(w->pos(), QPoint(static_cast<int>(300 + (main->width() - 428) / 2.0), 120));
     EXPECT_TRUE(messages.empty());
@@ -262,8 +262,8 @@ TEST_F(FirstRunWindow, AcceptedEntryIsStoredSavedAndBringsUpTheMainWindowWithThe
     EXPECT_TRUE(preferencesWritten());
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(main->width(), 7 * 22 + 290 < 790 ? 790 : 7 * 22 + 290);
-    EXPECT_EQ(main->findChild<QComboBox*>(QStringLiteral("targetlist"))->currentData().toString(), QStringLiteral("Z last.vqk"));
-    EXPECT_EQ(main->findChild<QComboBox*>(QStringLiteral("printerlist"))->currentText(), QStringLiteral("Epson 7880"));
+    EXPECT_EQ(control<QComboBox>(main, "targetlist")->currentData().toString(), QStringLiteral("Z last.vqk"));
+    EXPECT_EQ(control<QComboBox>(main, "printerlist")->currentText(), QStringLiteral("Epson 7880"));
     EXPECT_TRUE(App::infovisible);
     ASSERT_NE(infowindowIfExists(), nullptr);
     EXPECT_TRUE(infowindowIfExists()->isVisible());

@@ -1,0 +1,29 @@
+// A window's control found by its objectName: how tests and benchmarks reach the controls a
+// window keeps to itself. Header-only, so that the benchmarks, which do not link the test
+// framework, use it too.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+
+namespace TestSupport {
+
+// The one child of window of type T named name. A missing, renamed, retyped or doubled
+// control stops the program with a message, so that no check can pass by looking at nothing.
+template <class T> T* control(const QObject* window, const char* name)
+{
+    const QList<T*> found = window->findChildren<T*>(QString::fromLatin1(name));
+    if (found.size() != 1) {
+        std::fprintf(stderr, "%s \"%s\" has %lld controls named \"%s\" of the expected type, not one\n",
+                     window->metaObject()->className(), qPrintable(window->objectName()),
+                     static_cast<long long>(found.size()), name);
+        std::fflush(stderr);
+        std::abort();
+    }
+    return found.front();
+}
+
+} // namespace TestSupport
