@@ -154,6 +154,14 @@ void Canvas::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
+Canvas* canvas(QWidget* parent, const char* name, int x, int y, int w, int h)
+{
+    auto* c = new Canvas(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setGeometry(x, y, w, h);
+    return c;
+}
+
 void Anchors::add(QWidget* w, int anchors)
 {
     items_.push_back(Item{w, anchors});

@@ -77,6 +77,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 };
 
+// A canvas at (x, y) in the coordinates of its parent, named for lookup.
+Canvas* canvas(QWidget* parent, const char* name, int x, int y, int w, int h);
+
 // Edges a control keeps at a fixed distance when its container changes size.
 enum Anchor { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
 

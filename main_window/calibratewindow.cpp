@@ -159,9 +159,7 @@ calibratewindow::calibratewindow() : QDialog(mainwindowIfExists())
     ProgressWheel1->setGeometry(163, 245, 16, 16);
     ProgressWheel1->hide();
 
-    calibratecanvas = new UiKit::Canvas(this);
-    calibratecanvas->setObjectName(QStringLiteral("calibratecanvas"));
-    calibratecanvas->setGeometry(83, 20, 161, 151);
+    calibratecanvas = UiKit::canvas(this, "calibratecanvas", 83, 20, 161, 151);
     calibratecanvas->setFocusPolicy(Qt::NoFocus);
     UiKit::paintBackground(calibratecanvas);
     calibratecanvas_Open();

@@ -73,9 +73,7 @@ infowindow::infowindow()
     deltaelabel1 = text("deltaelabel1", 36, 82, 41, Languages::lang_win_infowindow_label_DeltaH());
     deltaelabel1->setEnabled(false);
     deltaH = text("deltaH", 84, 82, 40, QString());
-    sample = new UiKit::Canvas(this);
-    sample->setObjectName(QStringLiteral("sample"));
-    sample->setGeometry(150, 70, 20, 32);
+    sample = UiKit::canvas(this, "sample", 150, 70, 20, 32);
     UiKit::paintBackground(sample);
     sample->setToolTip(QStringLiteral("Target colour sample. If the colour has been read in, then the measured colour is "
                                       "shown in the top right triangle"));

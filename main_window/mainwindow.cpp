@@ -112,9 +112,7 @@ void mainwindow::buildControls()
     };
     // A drawing surface, placed inside its parent.
     auto canvas = [&](QWidget* in, const char* name, int x, int y, int w, int h, int anchors) {
-        auto* c = new UiKit::Canvas(in);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setGeometry(x, y, w, h);
+        UiKit::Canvas* c = UiKit::canvas(in, name, x, y, w, h);
         anchors_.add(c, anchors);
         return c;
     };

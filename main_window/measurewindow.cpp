@@ -107,9 +107,7 @@ measurewindow::measurewindow() : QDialog(mainwindowIfExists())
     cancelbutton->setFocusPolicy(Qt::NoFocus);
     connect(cancelbutton, &QPushButton::clicked, this, [this] { cancelbutton_Action(); });
 
-    measurecanvas = new UiKit::Canvas(this);
-    measurecanvas->setObjectName(QStringLiteral("measurecanvas"));
-    measurecanvas->setGeometry(286, 141, 161, 107);
+    measurecanvas = UiKit::canvas(this, "measurecanvas", 286, 141, 161, 107);
     measurecanvas->setFocusPolicy(Qt::NoFocus);
     measurecanvas_Open();
 }
