@@ -116,6 +116,10 @@ public:
     // first; -1 when no row was made. Selecting is left to the caller. With yieldEach the
     // event loop runs after every entry of the list.
     static int fillchartpopup(QComboBox* popup, const QString& file, bool yieldEach);
+    // The same for the proofer list (implemented in app_preferences.cpp): a row per proofer
+    // with a name, carrying the entry's position in the list as its data; the row to select
+    // is the last whose name is name (letter case ignored), else the first.
+    static int fillprinterpopup(QComboBox* popup, const QString& name, bool yieldEach);
     // Test seam: called by copycharts after each chart it has put in place; false stops the
     // pass there, as if the program had been killed.
     static inline std::function<bool(const QString& item)> copychartsStepHook;

@@ -358,21 +358,10 @@ void mainwindow::updatelists()
     menusbuilt = false;
     const int c = App::fillchartpopup(targetlist, ColourManager::currenttarget, true);
 
-    printerlist->clear();
-    int q = 0;
-    const int proofers = std::clamp<int32_t>(ColourManager::totalprinters, 0, ColourManager::listSlots);
-    for (int i = 0; i < proofers; ++i) {
-        const QString name = ColourManager::printers.at(i);
-        if (!name.isEmpty()) {
-            printerlist->addItem(name);
-            if (ColourManager::currentprinter.compare(name, Qt::CaseInsensitive) == 0)
-                q = printerlist->count() - 1;
-        }
-        App::yield();
-    }
+    const int q = App::fillprinterpopup(printerlist, ColourManager::currentprinter, true);
 
     if (printerlist->count() > 0)
-        printerlist->setCurrentIndex(q);
+        printerlist->setCurrentIndex(std::max(q, 0));
     if (targetlist->count() > 0)
         targetlist->setCurrentIndex(std::max(c, 0));
     menusbuilt = true;

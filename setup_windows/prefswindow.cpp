@@ -230,18 +230,7 @@ void Prefswindow::updatelists()
 
     // Each proofer row carries the position of its entry in the proofer list, so that the
     // row removed is the one chosen even where empty entries got no row.
-    printerlist->clear();
-    int printerRow = -1;
-    const int proofers = std::clamp<int32_t>(totalprinters, 0, listSlots);
-    for (int i = 0; i < proofers; ++i) {
-        const QString name = printers.at(i);
-        if (!name.isEmpty()) {
-            printerlist->addItem(name, i);
-            if (currentprinter.compare(name, Qt::CaseInsensitive) == 0)
-                printerRow = printerlist->count() - 1;
-        }
-        App::yield();
-    }
+    const int printerRow = App::fillprinterpopup(printerlist, currentprinter, true);
 
     // Without a match the first row; the current values take the letter case of the list.
     if (printerlist->count() > 0) {

@@ -224,4 +224,22 @@ TEST_F(ChartLibraryTest, ChartPopupRowsComeFromTheListAndTheSelectionFromTheFile
     EXPECT_EQ(popup.count(), 0);
 }
 
+TEST_F(ChartLibraryTest, ProoferPopupRowsCarryTheirEntryPositions)
+{
+    const QString names[] = {QStringLiteral("P1"), QString(), QStringLiteral("p2"), QStringLiteral("P2")};
+    for (int i = 0; i < 4; ++i)
+        ColourManager::printers.at(i) = names[i];
+    ColourManager::totalprinters = 4;
+    QComboBox popup;
+    EXPECT_EQ(App::fillprinterpopup(&popup, QStringLiteral("P2"), false), 2);
+    ASSERT_EQ(popup.count(), 3);
+    EXPECT_EQ(popup.itemText(1), QStringLiteral("p2"));
+    EXPECT_EQ(popup.itemData(1).toInt(), 2);
+    EXPECT_EQ(popup.itemData(2).toInt(), 3);
+    EXPECT_EQ(App::fillprinterpopup(&popup, QStringLiteral("none"), true), 0);
+    ColourManager::totalprinters = 0;
+    EXPECT_EQ(App::fillprinterpopup(&popup, QStringLiteral("P1"), false), -1);
+    EXPECT_EQ(popup.count(), 0);
+}
+
 } // namespace
