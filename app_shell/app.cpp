@@ -5,11 +5,14 @@
 #include "colour_engine/rounding.h"
 #include "platform/platform.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <algorithm>
 
 int32_t App::MajorVersion() { return QV_VERSION_MAJOR; }
 int32_t App::MinorVersion() { return QV_VERSION_MINOR; }
@@ -34,6 +37,51 @@ void App::yield()
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+namespace {
+
+// One entry of a list as a pop-up shows it.
+struct PopupEntry {
+    QString key;       // empty: the entry gets no row
+    QString caption;
+    QVariant data;
+};
+
+template <typename EntryAt>
+int fillListPopup(QComboBox* popup, int32_t count, const QString& selected, bool yieldEach, EntryAt entryAt)
+{
+    popup->clear();
+    int row = 0;
+    const int entries = std::clamp<int32_t>(count, 0, ColourManager::listSlots);
+    for (int i = 0; i < entries; ++i) {
+        const PopupEntry entry = entryAt(i);
+        if (!entry.key.isEmpty()) {
+            popup->addItem(entry.caption, entry.data);
+            if (selected.compare(entry.key, Qt::CaseInsensitive) == 0)
+                row = popup->count() - 1;
+        }
+        if (yieldEach)
+            App::yield();
+    }
+    return popup->count() > 0 ? row : -1;
+}
+
+} // namespace
+
+int App::fillchartpopup(QComboBox* popup, const QString& file, bool yieldEach)
+{
+    using namespace ColourManager;
+    return fillListPopup(popup, knowncharts, file, yieldEach, [](int i) {
+        return PopupEntry{chartfilenames.at(i), chartnames.at(i), chartfilenames.at(i)};
+    });
+}
+
+int App::fillprinterpopup(QComboBox* popup, const QString& name, bool yieldEach)
+{
+    using namespace ColourManager;
+    return fillListPopup(popup, totalprinters, name, yieldEach,
+                         [](int i) { return PopupEntry{printers.at(i), printers.at(i), i}; });
 }
 
 namespace {

@@ -65,6 +65,16 @@ public:
     // Lets the event loop run once without delivering user input.
     static void yield();
 
+    // The windows' chart and proofer pop-ups. Each empties popup and fills it from its list,
+    // a row per entry whose key is not empty, and returns the row to select: the last whose
+    // key is the given one (letter case ignored), else the first; -1 when no row was made.
+    // Selecting is left to the caller. With yieldEach the event loop runs after every entry.
+    // Chart rows show the chart's name; key and data are its file name.
+    static int fillchartpopup(QComboBox* popup, const QString& file, bool yieldEach);
+    // Proofer rows show the proofer's name, which is the key; the data is the entry's
+    // position in the proofer list.
+    static int fillprinterpopup(QComboBox* popup, const QString& name, bool yieldEach);
+
     // Stores a calibration worker's result code in i1status; installed as the worker's
     // status hook.
     static void storeI1status(int32_t code) { i1status = code; }
@@ -110,16 +120,6 @@ public:
     static bool copycharts();
     static bool loadchart(const QString& filename);
     static bool loadchartfromfolder(const QString& filename, const QString& folderPath);
-    // Empties popup and fills it with the charts of the chart list: a row per entry with a
-    // file name, showing the chart's name and carrying the file name as its data. Returns
-    // the row to select: the last whose file name is file (letter case ignored), else the
-    // first; -1 when no row was made. Selecting is left to the caller. With yieldEach the
-    // event loop runs after every entry of the list.
-    static int fillchartpopup(QComboBox* popup, const QString& file, bool yieldEach);
-    // The same for the proofer list (implemented in app_preferences.cpp): a row per proofer
-    // with a name, carrying the entry's position in the list as its data; the row to select
-    // is the last whose name is name (letter case ignored), else the first.
-    static int fillprinterpopup(QComboBox* popup, const QString& name, bool yieldEach);
     // Test seam: called by copycharts after each chart it has put in place; false stops the
     // pass there, as if the program had been killed.
     static inline std::function<bool(const QString& item)> copychartsStepHook;

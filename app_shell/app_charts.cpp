@@ -9,12 +9,9 @@
 #include "platform/platform.h"
 #include "platform/safefile.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <algorithm>
 
 namespace {
 
@@ -51,25 +48,6 @@ bool App::loadchartfromfolder(const QString& filename, const QString& folderPath
         return false;
     ChartReader::commit(*chart, filename);
     return true;
-}
-
-int App::fillchartpopup(QComboBox* popup, const QString& file, bool yieldEach)
-{
-    using namespace ColourManager;
-    popup->clear();
-    int row = 0;
-    const int charts = std::clamp<int32_t>(knowncharts, 0, listSlots);
-    for (int i = 0; i < charts; ++i) {
-        const QString entry = chartfilenames.at(i);
-        if (!entry.isEmpty()) {
-            popup->addItem(chartnames.at(i), entry);
-            if (file.compare(entry, Qt::CaseInsensitive) == 0)
-                row = popup->count() - 1;
-        }
-        if (yieldEach)
-            yield();
-    }
-    return popup->count() > 0 ? row : -1;
 }
 
 bool App::buildtargetlist()

@@ -13,7 +13,6 @@
 #include "platform/platform.h"
 #include "platform/safefile.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -566,25 +565,6 @@ bool setPreferences(bool save)
 }
 
 } // namespace
-
-int App::fillprinterpopup(QComboBox* popup, const QString& name, bool yieldEach)
-{
-    using namespace ColourManager;
-    popup->clear();
-    int row = 0;
-    const int proofers = std::clamp<int32_t>(totalprinters, 0, listSlots);
-    for (int i = 0; i < proofers; ++i) {
-        const QString entry = printers.at(i);
-        if (!entry.isEmpty()) {
-            popup->addItem(entry, i);
-            if (name.compare(entry, Qt::CaseInsensitive) == 0)
-                row = popup->count() - 1;
-        }
-        if (yieldEach)
-            yield();
-    }
-    return popup->count() > 0 ? row : -1;
-}
 
 bool App::SetPreferences(bool save)
 {
