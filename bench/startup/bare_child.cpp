@@ -1,8 +1,9 @@
 // A bare Qt program: shows one empty window, prints "ready" once it is shown, then quits.
+#include "ready.h"
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -11,13 +12,6 @@ int main(int argc, char** argv)
     window.resize(790, 434);
     window.show();
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&window] {
-        if (window.isVisible()) {
-            std::printf("ready\n");
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        }
-    });
-    poll.start(0);
+    sayReadyWhen(poll, [&window] { return window.isVisible(); });
     return app.exec();
 }

@@ -7,6 +7,8 @@
 #include "reports/install.h"
 #include "setup_windows/install.h"
 
+#include "ready.h"
+
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -25,14 +27,9 @@ int main(int argc, char** argv)
     };
 
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [] {
+    sayReadyWhen(poll, [] {
         MainWindowServices* w = Windows::mainwindowIfAny();
-        if (Startup::opened() && w && w->widget()->isVisible()) {
-            std::printf("ready\n");
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        }
+        return Startup::opened() && w && w->widget()->isVisible();
     });
-    poll.start(0);
     return Startup::run(app);
 }

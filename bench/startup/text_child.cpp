@@ -2,12 +2,13 @@
 // It pays what any window with text pays before it can be laid out (the font configuration,
 // the font database, the first font engines), so it marks how far the bare window's figure
 // is from what a window with text can reach. Prints "ready" once shown, then quits.
+#include "ready.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -23,13 +24,6 @@ int main(int argc, char** argv)
     label->setGeometry(10, 30, 200, 20);
     window.show();
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&window] {
-        if (window.isVisible()) {
-            std::printf("ready\n");
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        }
-    });
-    poll.start(0);
+    sayReadyWhen(poll, [&window] { return window.isVisible(); });
     return app.exec();
 }
