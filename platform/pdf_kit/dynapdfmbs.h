@@ -61,8 +61,7 @@ public:
     bool APIloaded() const;
     static inline std::function<bool()> apiLoadedHandler;
 
-    // The installed fonts; tests replace the list. Without a handler, fontconfig and FreeType;
-    // what FreeType reads of a face is kept until its file changes.
+    // The installed fonts; tests replace the list. Without a handler, fontconfig and FreeType.
     static std::vector<HostFont> installedFonts();
     static inline std::function<std::vector<HostFont>()> hostFontsHandler;
     // The embedding permission of a font file's face from its fsType flags: false for

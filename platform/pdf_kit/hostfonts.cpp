@@ -1,13 +1,8 @@
 // The installed fonts, listed through fontconfig, with the embedding permission each face's
-// own fsType flags give (read with FreeType). What FreeType reads of a face is kept for the
-// life of the process and read again only when the font file changes.
+// own fsType flags give (read with FreeType).
 #include "platform/pdf_kit/dynapdfmbs.h"
-#include "platform/regular_file.h"
 
 #include <QFile>
-#include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <fontconfig/fontconfig.h>
@@ -37,76 +32,21 @@ bool fsTypeAllowsEmbedding(FT_Face face)
     return (flags & FT_FSTYPE_RESTRICTED_LICENSE_EMBEDDING) == 0 && (flags & FT_FSTYPE_BITMAP_EMBEDDING_ONLY) == 0;
 }
 
-// What FreeType tells of one face of a font file.
-struct FaceFacts {
-    bool opened = false;      // FreeType could open the face
-    bool embeddable = false;  // scalable, and its fsType flags allow embedding
-    QString postScriptName;
-};
-
-FaceFacts readFace(FT_Library lib, const QString& path, int faceIndex)
-{
-    FaceFacts facts;
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib, QFile::encodeName(path).constData(), faceIndex, &face) != 0)
-        return facts;
-    facts.opened = true;
-    facts.embeddable = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0 && fsTypeAllowsEmbedding(face);
-    if (const char* ps = FT_Get_Postscript_Name(face))
-        facts.postScriptName = QString::fromUtf8(ps);
-    FT_Done_Face(face);
-    return facts;
-}
-
-// The faces read so far, by file and face index, each with the identity its file had when
-// it was read: a report lists every installed font, and opening each file again for every
-// report would cost more than the report itself.
-class FaceCache {
-public:
-    ~FaceCache()
-    {
-        if (lib_)
-            FT_Done_FreeType(lib_);
-    }
-
-    FaceFacts facts(const QString& path, int faceIndex)
-    {
-        const RegularFile::Identity identity = RegularFile::identify(QFile::encodeName(path).toStdString());
-        const Key key{path, faceIndex};
-        QMutexLocker guard(&mutex_);
-        if (const auto it = entries_.constFind(key); it != entries_.constEnd() && it->identity == identity)
-            return it->facts;
-        if (!lib_ && FT_Init_FreeType(&lib_) != 0) {
-            lib_ = nullptr;
-            return FaceFacts{};
-        }
-        const FaceFacts facts = readFace(lib_, path, faceIndex);
-        entries_.insert(key, Entry{identity, facts});
-        return facts;
-    }
-
-private:
-    using Key = std::pair<QString, int>;
-    struct Entry {
-        RegularFile::Identity identity;
-        FaceFacts facts;
-    };
-    QMutex mutex_;
-    FT_Library lib_ = nullptr;
-    QHash<Key, Entry> entries_;
-};
-
-FaceCache& faceCache()
-{
-    static FaceCache cache;
-    return cache;
-}
-
 } // namespace
 
 bool DynapdfMBS::fontMayBeEmbedded(const QString& path, int32_t faceIndex)
 {
-    return faceCache().facts(path, faceIndex).embeddable;
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return false;
+    bool allowed = false;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, QFile::encodeName(path).constData(), faceIndex, &face) == 0) {
+        allowed = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0 && fsTypeAllowsEmbedding(face);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return allowed;
 }
 
 std::vector<HostFont> DynapdfMBS::installedFonts()
@@ -126,6 +66,8 @@ std::vector<HostFont> DynapdfMBS::installedFonts()
     if (!set)
         return out;
 
+    FT_Library lib = nullptr;
+    const bool haveFreeType = FT_Init_FreeType(&lib) == 0;
     for (int i = 0; i < set->nfont; ++i) {
         FcPattern* p = set->fonts[i];
         HostFont f;
@@ -150,16 +92,20 @@ std::vector<HostFont> DynapdfMBS::installedFonts()
             f.baseType = BaseOther;
         FcBool outline = FcFalse;
         FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
-        if (outline) {
-            const FaceFacts facts = faceCache().facts(f.path, f.faceIndex);
-            if (facts.opened) {
-                f.embeddable = facts.embeddable;
-                if (f.postScriptName.isEmpty() && !facts.postScriptName.isNull())
-                    f.postScriptName = facts.postScriptName;
+        if (haveFreeType && outline) {
+            FT_Face face = nullptr;
+            if (FT_New_Face(lib, QFile::encodeName(f.path).constData(), f.faceIndex, &face) == 0) {
+                f.embeddable = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0 && fsTypeAllowsEmbedding(face);
+                if (f.postScriptName.isEmpty())
+                    if (const char* ps = FT_Get_Postscript_Name(face))
+                        f.postScriptName = QString::fromUtf8(ps);
+                FT_Done_Face(face);
             }
         }
         out.push_back(std::move(f));
     }
+    if (haveFreeType)
+        FT_Done_FreeType(lib);
     FcFontSetDestroy(set);
 
     // fontconfig lists in no fixed order; a stable order gives the same font choice on

@@ -2,12 +2,10 @@
 // enumerated name only, failures reported through the error event, and what a written
 // document holds.
 #include "platform/pdf_kit/dynapdfmbs.h"
-#include "platform/safefile.h"
 #include "poppler.h"
 
 #include <gtest/gtest.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
@@ -113,19 +111,6 @@ TEST_F(PdfKit, EmbeddingPermissionComesFromTheFontsOwnFlags)
         EXPECT_EQ(DynapdfMBS::fontMayBeEmbedded(path, 0), c.embeddable) << c.fsType;
     }
     EXPECT_FALSE(DynapdfMBS::fontMayBeEmbedded(dir.filePath(QStringLiteral("missing.ttf")), 0));
-
-    // The permission read once is kept only while the file stays as it was: a file replaced
-    // at the same path by one of the same size and modification time is read again.
-    const QString path = dir.filePath(QStringLiteral("replaced.ttf"));
-    const QDateTime stamp = QDateTime::currentDateTimeUtc().addSecs(-3600);
-    for (const Case& c : {cases[0], cases[3], cases[0]}) {
-        ASSERT_TRUE(SafeFile::writeFileAtomically(path, withFsType(ttf, c.fsType)));
-        QFile written(path);
-        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(written.setFileTime(stamp, QFileDevice::FileModificationTime));
-        written.close();
-        EXPECT_EQ(DynapdfMBS::fontMayBeEmbedded(path, 0), c.embeddable) << c.fsType;
-    }
 }
 
 TEST_F(PdfKit, FontsAreSelectedOnlyByAnEnumeratedNameAndLoadedFromTheirFile)
