@@ -32,6 +32,11 @@ void showDefaultView()
     if (MainWindowServices* w = Windows::mainwindowIfAny()) {
         if (!w->widget()->isVisible())
             w->widget()->show();
+        // The program's first window takes the activation, as a program just started does;
+        // its activation opens the window start-up asked for (the first-run window). Without
+        // this, a display with no window manager never activates it and that window never
+        // opens.
+        w->widget()->activateWindow();
     }
     // From now on closing the last window ends the program; during start-up a message box
     // closing before the main window is up must not.
