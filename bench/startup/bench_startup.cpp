@@ -17,8 +17,8 @@
 //   starts. Of the 48.6 M, 19 M are loading and linking the libraries, 15 M the font
 //   database and first engine that the first group box title needs before it can be laid
 //   out, 4 M the controls' fonts and 4 M the Open event (preferences saved, window shown).
-//   Times: bare 15.6 ms, window with text 24.1 ms (1.54-1.65 x bare), program 31-35 ms
-//   (1.97-2.24 x bare, 1.28-1.43 x the window with text). Offscreen the GUI library's start
+//   Times (six runs of 30): bare 13.5-15.6 ms, window with text 21.6-24.1 ms (1.54-1.65 x
+//   bare), program 30-35 ms (1.97-2.36 x bare, 1.28-1.48 x the window with text). Offscreen the GUI library's start
 //   is too short for the second thread to gain time; on an X display (xcb, process start to
 //   exit, perf stat -r 20) the program took 83-98 ms with it and 97-99 ms without.
 #include "support/preferences_file.h"
