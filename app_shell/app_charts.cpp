@@ -15,13 +15,6 @@
 
 namespace {
 
-// The first bytes of a chart file, at most ChartFormat::maxFileBytes: enough for any chart,
-// whatever trails it. Nothing when it is not a regular file of its folder or cannot be read.
-std::optional<QByteArray> readChartBytes(const QString& path)
-{
-    return SafeFile::readRegularFile(path, ChartFormat::maxFileBytes);
-}
-
 // A factory item larger than this is not a chart and is not copied.
 constexpr qint64 maxFactoryItemBytes = 1024 * 1024;
 
@@ -40,7 +33,10 @@ bool App::loadchartfromfolder(const QString& filename, const QString& folderPath
     // lead outside the folder.
     if (!ChartReader::isSafeChartFileName(filename) || folderPath.isEmpty())
         return false;
-    const std::optional<QByteArray> bytes = readChartBytes(folderPath + QLatin1Char('/') + filename);
+    // At most ChartFormat::maxFileBytes: enough for any chart, whatever trails it. Nothing
+    // when it is not a regular file of its folder or cannot be read.
+    const std::optional<QByteArray> bytes =
+        SafeFile::readRegularFile(folderPath + QLatin1Char('/') + filename, ChartFormat::maxFileBytes);
     if (!bytes)
         return false;
     const std::optional<ChartReader::ChartData> chart = ChartReader::parse(*bytes, nullptr, PeriodicYield::yield);

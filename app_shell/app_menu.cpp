@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrinter>
@@ -37,17 +36,18 @@ QKeySequence shortcutFor(const char* text)
     return QKeySequence(s, QKeySequence::PortableText);
 }
 
-// A single "&" followed by a character other than "&": the title carries its access key.
-bool hasAccessKey(const QString& title)
+// Where the title's access key stands: the character after a single "&" ("&&" shows one
+// ampersand); -1 when the title carries none.
+qsizetype accessKeyAt(const QString& title)
 {
     for (qsizetype i = 0; i + 1 < title.size(); ++i) {
         if (title.at(i) != QLatin1Char('&'))
             continue;
         if (title.at(i + 1) != QLatin1Char('&'))
-            return true;
-        ++i;   // "&&" shows one ampersand
+            return i + 1;
+        ++i;
     }
-    return false;
+    return -1;
 }
 
 } // namespace
@@ -63,9 +63,8 @@ void giveTitlesAccessKeys(QMenuBar* bar)
         if (!a->menu())
             continue;
         const QString title = a->text();
-        const qsizetype mark = title.indexOf(QRegularExpression(QStringLiteral("(?<!&)&(?!&)")));
-        if (hasAccessKey(title) && mark >= 0) {
-            taken += title.at(mark + 1).toLower();
+        if (const qsizetype key = accessKeyAt(title); key >= 0) {
+            taken += title.at(key).toLower();
             continue;
         }
         for (qsizetype i = 0; i < title.size(); ++i) {

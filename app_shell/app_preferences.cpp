@@ -4,6 +4,7 @@
 
 #include "app_shell/app.h"
 #include "app_shell/app_startup.h"
+#include "app_shell/chartreader.h"
 #include "app_shell/pagesetup.h"
 #include "app_shell/upgradewindow.h"
 #include "app_shell/windows.h"
@@ -96,14 +97,12 @@ int removeSaveLeftovers()
 {
     if (Platform::ApplicationSupportFolder().isEmpty())
         return 0;
-    static const QStringList storeFiles = {QStringLiteral("Preferenced181"), QStringLiteral("language"),
+    static const QStringList storeFiles = {mainFileNames().at(newestGeneration), QStringLiteral("language"),
                                            QStringLiteral("pagesettings"), QStringLiteral("windowpositions")};
     const int store = SafeFile::removeLeftovers(App::userFolder(), [](const QString& target) {
         return storeFiles.contains(target);
     });
-    const int charts = SafeFile::removeLeftovers(App::chartsFolder(), [](const QString& target) {
-        return target.endsWith(QStringLiteral(".vqk"), Qt::CaseInsensitive);
-    });
+    const int charts = SafeFile::removeLeftovers(App::chartsFolder(), &ChartReader::isChartFileName);
     return store + charts;
 }
 
@@ -332,13 +331,6 @@ const std::array<int32_t*, 6>& positionFields()
     return fields;
 }
 
-// The first maxBytes of a file; nothing when it is not a regular file of the user's folder
-// (a FIFO or device in its place is never opened) or cannot be read.
-std::optional<QByteArray> readHead(const QString& path, qint64 maxBytes)
-{
-    return SafeFile::readRegularFile(path, maxBytes);
-}
-
 // Writes the side files and the main file from the shared state. Each file is replaced
 // whole or keeps its old content; when any cannot be written (full disk, read-only folder,
 // something that is not a file in its place) the user is told once, naming the folder, and
@@ -388,7 +380,7 @@ void readWindowPositions()
 {
     const QString path = sideFilePath("windowpositions");
     if (QFileInfo::exists(path)) {
-        const std::optional<QByteArray> bytes = readHead(path, 12);
+        const std::optional<QByteArray> bytes = SafeFile::readRegularFile(path, 12);
         if (!bytes)
             return;   // exists but cannot be opened: the positions stay
         if (bytes->size() == 12) {
@@ -410,7 +402,7 @@ void readWindowPositions()
 
 QString readLanguageSideFile()
 {
-    const std::optional<QByteArray> bytes = readHead(sideFilePath("language"), 4096);
+    const std::optional<QByteArray> bytes = SafeFile::readRegularFile(sideFilePath("language"), 4096);
     if (!bytes)
         return QString();
     const QString text = QString::fromUtf8(*bytes);
@@ -538,7 +530,7 @@ bool setPreferences(bool save)
 
     // A FIFO, a device or a link leading outside in the file's place is refused at once,
     // like a file that cannot be opened.
-    const std::optional<QByteArray> bytes = readHead(mainFilePath(found), maxMainFileBytes);
+    const std::optional<QByteArray> bytes = SafeFile::readRegularFile(mainFilePath(found), maxMainFileBytes);
     if (!bytes) {
         Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_errorloadingpref()));
         return false;

@@ -251,9 +251,14 @@ bool isSafeChartFileName(const QString& filename)
            && !filename.contains(QChar(0)) && !isSaveLeftover(filename);
 }
 
+bool isChartFileName(const QString& filename)
+{
+    return filename.endsWith(QStringLiteral(".vqk"), Qt::CaseInsensitive);
+}
+
 bool isSaveLeftover(const QString& filename)
 {
-    return SafeFile::leftoverTarget(filename).endsWith(QStringLiteral(".vqk"), Qt::CaseInsensitive);
+    return isChartFileName(SafeFile::leftoverTarget(filename));
 }
 
 } // namespace ChartReader

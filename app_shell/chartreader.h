@@ -69,6 +69,9 @@ void commit(const ChartData& chart, const QString& filename);
 // of an interrupted chart write.
 bool isSafeChartFileName(const QString& filename);
 
+// True for a chart definition's file name (".vqk", letter case ignored).
+bool isChartFileName(const QString& filename);
+
 // True for the temporary file of an interrupted write of a chart ("x.vqk.a1B2c3").
 bool isSaveLeftover(const QString& filename);
 

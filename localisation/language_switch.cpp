@@ -97,22 +97,11 @@ const std::vector<InterfaceLanguage>& interfaceLanguages()
     return languages;
 }
 
-const QStringList& offeredCodes()
-{
-    static const QStringList codes = [] {
-        QStringList c;
-        for (const InterfaceLanguage& l : interfaceLanguages())
-            c << l.code;
-        return c;
-    }();
-    return codes;
-}
-
 QString offeredCode(const QString& code)
 {
-    for (const QString& c : offeredCodes()) {
-        if (c.compare(code, Qt::CaseInsensitive) == 0)
-            return c;
+    for (const InterfaceLanguage& l : interfaceLanguages()) {
+        if (l.code.compare(code, Qt::CaseInsensitive) == 0)
+            return l.code;
     }
     return QString();
 }

@@ -50,8 +50,6 @@ struct InterfaceLanguage {
     QString caption;
 };
 const std::vector<InterfaceLanguage>& interfaceLanguages();
-// Their codes, in menu order: en, it, no, pt, es, zh_CN.
-const QStringList& offeredCodes();
 // The offered code equal to code (letter case ignored), or the empty text when code is
 // none of them. Only these codes ever name a stored language folder.
 QString offeredCode(const QString& code);

@@ -1,5 +1,6 @@
 #include "tools/labdiagram.h"
 
+#include "platform/lcms_kit.h"
 #include "platform/safefile.h"
 
 #include <QBuffer>
@@ -11,17 +12,6 @@
 #include <vector>
 
 namespace LabDiagram {
-
-namespace {
-
-struct ProfileCloser {
-    void operator()(void* p) const { cmsCloseProfile(p); }
-};
-struct TransformDeleter {
-    void operator()(void* t) const { cmsDeleteTransform(t); }
-};
-
-} // namespace
 
 double aAt(int column, int pixels)
 {
@@ -37,15 +27,12 @@ QImage render(int pixels, double lightness)
 {
     if (pixels <= 0)
         return QImage();
-    std::unique_ptr<void, ProfileCloser> lab(cmsCreateLab4Profile(cmsD50_xyY()));
-    std::unique_ptr<void, ProfileCloser> srgb(cmsCreate_sRGBProfile());
-    if (!lab || !srgb)
-        return QImage();
+    const CMProfileMBS lab(cmsCreateLab4Profile(cmsD50_xyY()));
+    const CMProfileMBS srgb(cmsCreate_sRGBProfile());
     // Floating-point output of a matrix-shaper profile is unbounded: values outside 0..1
     // mark the colours sRGB cannot show.
-    std::unique_ptr<void, TransformDeleter> toRgb(cmsCreateTransform(lab.get(), TYPE_Lab_DBL, srgb.get(),
-                                                                     TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC,
-                                                                     cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE));
+    const std::unique_ptr<CMTransformMBS> toRgb = LCMSMBS::CreateTransform(
+        lab, TYPE_Lab_DBL, srgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
     if (!toRgb)
         return QImage();
 
@@ -55,7 +42,7 @@ QImage render(int pixels, double lightness)
     for (int y = 0; y < pixels; ++y) {
         for (int x = 0; x < pixels; ++x)
             row[static_cast<size_t>(x)] = cmsCIELab{lightness, aAt(x, pixels), bAt(y, pixels)};
-        cmsDoTransform(toRgb.get(), row.data(), rgb.data(), static_cast<cmsUInt32Number>(pixels));
+        cmsDoTransform(toRgb->handle(), row.data(), rgb.data(), static_cast<cmsUInt32Number>(pixels));
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < pixels; ++x) {
             const double* c = &rgb[static_cast<size_t>(x) * 3];

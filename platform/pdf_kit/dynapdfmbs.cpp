@@ -302,6 +302,17 @@ double DynapdfMBS::toQtY(double y) const
     return rec_.pageCoords == 0 ? PageHeight - y : y;
 }
 
+QRectF DynapdfMBS::toQtBox(double x, double y, double width, double height) const
+{
+    // Bottom-up coordinates give the box's lower edge.
+    return rec_.pageCoords == 0 ? QRectF(x, PageHeight - y - height, width, height) : QRectF(x, y, width, height);
+}
+
+QPainter* DynapdfMBS::pagePainter()
+{
+    return pageOpen_ ? painter() : nullptr;
+}
+
 void DynapdfMBS::applyPen()
 {
     QPen pen(stroke_, lineWidth_, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -322,7 +333,7 @@ bool DynapdfMBS::LineTo(double x, double y)
 
 bool DynapdfMBS::StrokePath()
 {
-    QPainter* p = pageOpen_ ? painter() : nullptr;
+    QPainter* p = pagePainter();
     const QPainterPath path = path_qt_;
     path_qt_ = QPainterPath();
     if (!p)
@@ -335,20 +346,19 @@ bool DynapdfMBS::StrokePath()
 
 bool DynapdfMBS::Rectangle(double x, double y, double width, double height, int32_t fillMode)
 {
-    QPainter* p = pageOpen_ ? painter() : nullptr;
+    QPainter* p = pagePainter();
     if (!p)
         return false;
     applyPen();
     p->setBrush(fillMode == FillModeStroke ? QBrush(Qt::NoBrush) : QBrush(fill_));
-    const QRectF r = rec_.pageCoords == 0 ? QRectF(x, PageHeight - y - height, width, height)
-                                          : QRectF(x, y, width, height);
+    const QRectF r = toQtBox(x, y, width, height);
     p->drawRect(r);
     return true;
 }
 
 bool DynapdfMBS::DrawCircle(double x, double y, double radius, int32_t fillMode)
 {
-    QPainter* p = pageOpen_ ? painter() : nullptr;
+    QPainter* p = pagePainter();
     if (!p)
         return false;
     applyPen();
@@ -359,7 +369,7 @@ bool DynapdfMBS::DrawCircle(double x, double y, double radius, int32_t fillMode)
 
 bool DynapdfMBS::WriteFTextEx(double x, double y, double width, double height, int32_t align, const QString& text)
 {
-    QPainter* p = pageOpen_ ? painter() : nullptr;
+    QPainter* p = pagePainter();
     if (!p)
         return false;
     if (!hasFont_) {
@@ -383,7 +393,7 @@ bool DynapdfMBS::WriteFTextEx(double x, double y, double width, double height, i
 
 bool DynapdfMBS::InsertImageEx(double x, double y, double width, double height, const QString& file, int32_t index)
 {
-    QPainter* p = pageOpen_ ? painter() : nullptr;
+    QPainter* p = pagePainter();
     if (!p)
         return false;
     QImageReader reader(file);
@@ -398,8 +408,7 @@ bool DynapdfMBS::InsertImageEx(double x, double y, double width, double height, 
                             + reader.errorString());
         return false;
     }
-    const QRectF r = rec_.pageCoords == 0 ? QRectF(x, PageHeight - y - height, width, height)
-                                          : QRectF(x, y, width, height);
+    const QRectF r = toQtBox(x, y, width, height);
     p->drawImage(r, image);
     return true;
 }

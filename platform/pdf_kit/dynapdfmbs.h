@@ -137,8 +137,11 @@ public:
 
 private:
     QPainter* painter();
+    // The painter while a page is open; null between pages.
+    QPainter* pagePainter();
     double toQtY(double y) const;
     QPointF toQt(double x, double y) const { return QPointF(x, toQtY(y)); }
+    QRectF toQtBox(double x, double y, double width, double height) const;
     void applyPen();
     void raise(int32_t code, const QString& message);
     const HostFont* findFont(const QString& name, int32_t style);

@@ -8,7 +8,6 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_TYPE1_TABLES_H
 
 namespace {
 
@@ -26,8 +25,11 @@ int fcInt(FcPattern* pattern, const char* object, int fallback)
     return FcPatternGetInteger(pattern, object, 0, &value) == FcResultMatch ? value : fallback;
 }
 
-bool fsTypeAllowsEmbedding(FT_Face face)
+// A scalable face whose own fsType flags allow embedding its outlines.
+bool faceMayBeEmbedded(FT_Face face)
 {
+    if ((face->face_flags & FT_FACE_FLAG_SCALABLE) == 0)
+        return false;
     const FT_UShort flags = FT_Get_FSType_Flags(face);
     return (flags & FT_FSTYPE_RESTRICTED_LICENSE_EMBEDDING) == 0 && (flags & FT_FSTYPE_BITMAP_EMBEDDING_ONLY) == 0;
 }
@@ -42,7 +44,7 @@ bool DynapdfMBS::fontMayBeEmbedded(const QString& path, int32_t faceIndex)
     bool allowed = false;
     FT_Face face = nullptr;
     if (FT_New_Face(lib, QFile::encodeName(path).constData(), faceIndex, &face) == 0) {
-        allowed = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0 && fsTypeAllowsEmbedding(face);
+        allowed = faceMayBeEmbedded(face);
         FT_Done_Face(face);
     }
     FT_Done_FreeType(lib);
@@ -95,7 +97,7 @@ std::vector<HostFont> DynapdfMBS::installedFonts()
         if (haveFreeType && outline) {
             FT_Face face = nullptr;
             if (FT_New_Face(lib, QFile::encodeName(f.path).constData(), f.faceIndex, &face) == 0) {
-                f.embeddable = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0 && fsTypeAllowsEmbedding(face);
+                f.embeddable = faceMayBeEmbedded(face);
                 if (f.postScriptName.isEmpty())
                     if (const char* ps = FT_Get_Postscript_Name(face))
                         f.postScriptName = QString::fromUtf8(ps);
