@@ -7,6 +7,7 @@
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
+#include "platform/safefile.h"
 #include "setup_windows/chartbuilder.h"
 #include "setup_windows/striplayouts.h"
 
@@ -436,7 +437,7 @@ void addstandardwindow::Add_Action()
         return;
     }
     const QString target = App::chartsFolder() + QLatin1Char('/') + ChartBuilder::chartFileName(name);
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+    if (SafeFile::existsAsItem(target)) {
         const int answer = Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_unablegeneratechart())
                                                 + QLatin1Char('\r') + name,
                                             Platform::MsgOKCancel, Languages::getlang(Languages::lang_msgbox_overwritechart()));
