@@ -28,9 +28,6 @@
 
 namespace {
 
-// The ICC colour-space signature of CMYK profiles: the characters C, M, Y, K big-endian.
-constexpr unsigned int cmykSignature = 0x434D594B;
-
 const QString layoutHelp = QStringLiteral(
     "Choose the Quorvanel layout if you are using the included control strip. Choose FOGRA mediawedge 2.0a if you "
     "are using the FOGRA mediawedge as your control strip.");
@@ -328,7 +325,7 @@ void addstandardwindow::selectprofile_Action()
     if (!iccprof)
         return;
     std::unique_ptr<CMTransformMBS> made;
-    if (iccprof->ColorSpace() == cmykSignature && LabProfile)
+    if (LabProfile)
         made = ChartBuilder::makeTransform(*iccprof, *LabProfile);
     // A profile that is no CMYK profile, or one Little CMS cannot convert from, leaves the
     // earlier profile's transform, texts and preview in force.
