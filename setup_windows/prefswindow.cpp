@@ -436,13 +436,7 @@ void Prefswindow::languagemenu_Open()
 {
     // Filled while the window is built: no event-loop yield here, so no waiting event can
     // reach a window that is not yet the one instance.
-    int selection = 0;
-    for (const Languages::InterfaceLanguage& language : Languages::interfaceLanguages()) {
-        if (Languages::langcode.compare(language.code, Qt::CaseInsensitive) == 0)
-            selection = languagemenu->count();
-        languagemenu->addItem(language.caption, language.code);
-    }
-    languagemenu->setCurrentIndex(selection);
+    App::filllanguagepopup(languagemenu);
 }
 
 // ---- proofers and chart definitions ----------------------------------------------------
