@@ -202,8 +202,7 @@ void App::resetmeasurements()
             yield();
         }
     }
-    if (Windows::suggestionsVisible && Windows::suggestionsVisible() && Windows::hideSuggestions)
-        Windows::hideSuggestions();
+    Windows::hideSuggestionsIfVisible();
     ColourManager::finished = false;
     if (MainWindowServices* w = Windows::mainwindowIfAny()) {
         w->setPrintResultsEnabled(false);

@@ -212,8 +212,7 @@ void Prefswindow::Event_Open()
     // keeps the stored style.
     datelist->setCurrentIndex(App::dateformat >= 0 && App::dateformat < datelist->count() ? App::dateformat : -1);
 
-    if (Windows::suggestionsVisible && Windows::suggestionsVisible() && Windows::hideSuggestions)
-        Windows::hideSuggestions();
+    Windows::hideSuggestionsIfVisible();
     companyname->setFocus();
 
     if (mw)
