@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -109,6 +110,14 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int x, int y, int w, int 
     f->setGeometry(x, y, w, h);
     f->setFont(systemFont());
     return f;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, int x, int y, int w, int h)
+{
+    auto* c = new QCheckBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setGeometry(x, y, w, h);
+    return c;
 }
 
 QComboBox* popup(QWidget* parent, const char* name, int x, int y, int w, int h)

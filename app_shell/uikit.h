@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -57,6 +58,9 @@ QPushButton* pushButton(QWidget* parent, const char* name, int x, int y, int w, 
 
 // A one-line text field in the system font.
 QLineEdit* lineEdit(QWidget* parent, const char* name, int x, int y, int w, int h);
+
+// A check box without a caption, unchecked, in the parent's font.
+QCheckBox* checkBox(QWidget* parent, const char* name, int x, int y, int w, int h);
 
 // A pop-up menu in the system font.
 QComboBox* popup(QWidget* parent, const char* name, int x, int y, int w, int h);

@@ -208,9 +208,9 @@ addstandardwindow::addstandardwindow()
     gbdhtol = field(tolbox, "gbdhtol", 477, 362, 39, 22, Qt::AlignRight);
     defaulttollabel = text(tolbox, "defaulttollabel", 283, 410, 210, 15,
                            Languages::lang_win_addstandard_label_usedefaulttolerances());
-    defaulttolerances = new QCheckBox(tolbox);
-    defaulttolerances->setObjectName(QStringLiteral("defaulttolerances"));
-    defaulttolerances->setGeometry(inBox(tolbox, 491, 407, 25, 20));
+    const QRect defaultsBox = inBox(tolbox, 491, 407, 25, 20);
+    defaulttolerances = UiKit::checkBox(tolbox, "defaulttolerances", defaultsBox.x(), defaultsBox.y(),
+                                        defaultsBox.width(), defaultsBox.height());
     defaulttolerances->setChecked(true);
 
     Cancel = UiKit::pushButton(this, "Cancel", 361, 456, 80, 20, Languages::lang_button_cancel());

@@ -57,11 +57,10 @@ QPushButton* bevelButton(QWidget* parent, const char* name, const QString& capti
     return b;
 }
 
+// The option boxes start checked, before their handlers are connected.
 QCheckBox* checkBox(QWidget* parent, const char* name, int x, int y)
 {
-    auto* c = new QCheckBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(x, y, 20, 20);
+    QCheckBox* c = UiKit::checkBox(parent, name, x, y, 20, 20);
     c->setChecked(true);
     return c;
 }
