@@ -12,6 +12,8 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace UiKit {
 
 namespace {
@@ -58,6 +60,19 @@ QColor textColour(const QWidget* w)
 void setText(QLabel* label, const QString& text)
 {
     label->setText(Platform::DisplayText(text));
+}
+
+void widenToText(QLabel* label, int margin)
+{
+    const int need = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+    if (need <= label->width() || !label->parentWidget())
+        return;
+    QRect r = label->geometry();
+    if (label->alignment() & Qt::AlignRight)
+        r.setLeft(std::max(margin, r.right() + 1 - need));
+    else
+        r.setWidth(std::min(need, label->parentWidget()->width() - margin - r.left()));
+    label->setGeometry(r);
 }
 
 void paintBackground(QWidget* w, const QColor& c)

@@ -39,6 +39,11 @@ QColor textColour(const QWidget* w);
 // Sets a static text's text, turning CR and CRLF line ends into display lines.
 void setText(QLabel* label, const QString& text);
 
+// A label whose text is wider than the label grows to fit it, into the free room of its
+// parent up to margin pixels from the parent's edge: a right-aligned label to the left, any
+// other to the right. A label whose text fits, or that has no parent, stays as it is.
+void widenToText(QLabel* label, int margin);
+
 // Gives a window the plain light grey background the windows draw.
 void paintBackground(QWidget* w, const QColor& c = windowBackground);
 

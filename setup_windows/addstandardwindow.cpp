@@ -73,20 +73,10 @@ void line(QWidget* box, const char* name, int x1, int y, int x2)
 }
 
 // A translated text longer than its label grows the label into the free room of its group
-// box: a left-aligned label to the right, a right-aligned one to the left. Texts that fit
-// keep the label exactly where it stands.
+// box, up to this distance from the box's edge; texts that fit keep the label where it stands.
 void fitText(QLabel* label)
 {
-    constexpr int margin = 6;
-    const int need = label->fontMetrics().horizontalAdvance(label->text()) + 2;
-    if (need <= label->width() || !label->parentWidget())
-        return;
-    QRect r = label->geometry();
-    if (label->alignment() & Qt::AlignRight)
-        r.setLeft(std::max(margin, r.right() + 1 - need));
-    else
-        r.setWidth(std::min(need, label->parentWidget()->width() - margin - r.left()));
-    label->setGeometry(r);
+    UiKit::widenToText(label, 6);
 }
 
 // The layout pop-up shows its longest caption whole: its font shrinks a little when the
