@@ -2,6 +2,7 @@
 
 #include "app_shell/app.h"
 #include "app_shell/singleinstance.h"
+#include "app_shell/uikit.h"
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
@@ -91,11 +92,7 @@ aboutwindow::aboutwindow()
                              Languages::lang_win_about_label_eyeoneserialnumber(), Qt::AlignRight);
     // A longer translation of the label (Norwegian) takes the room to its left rather than
     // being cut: the label stays right-aligned against the serial number.
-    if (const int needed = StaticText2->fontMetrics().horizontalAdvance(StaticText2->text()) + 2; needed > StaticText2->width()) {
-        const int right = StaticText2->geometry().right();
-        const int left = std::max(4, right + 1 - needed);
-        StaticText2->setGeometry(left, StaticText2->y(), right + 1 - left, StaticText2->height());
-    }
+    UiKit::widenToText(StaticText2, 4);
     StaticText3 = staticText(this, "StaticText3", {20, 21, 231, 46}, Languages::lang_label_quorvanel(), Qt::AlignRight, 30);
     PushButton1 = new QPushButton(Languages::lang_button_ok(), this);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));

@@ -3,6 +3,7 @@
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/rounding.h"
+#include "localisation/languages.h"
 #include "platform/platform.h"
 
 #include <QComboBox>
@@ -82,6 +83,17 @@ int App::fillprinterpopup(QComboBox* popup, const QString& name, bool yieldEach)
     using namespace ColourManager;
     return fillListPopup(popup, totalprinters, name, yieldEach,
                          [](int i) { return PopupEntry{printers.at(i), printers.at(i), i}; });
+}
+
+void App::filllanguagepopup(QComboBox* popup)
+{
+    const auto& languages = Languages::interfaceLanguages();
+    const int count = static_cast<int32_t>(languages.size());
+    const int row = fillListPopup(popup, count, Languages::langcode, false, [&languages](int i) {
+        const Languages::InterfaceLanguage& language = languages.at(static_cast<size_t>(i));
+        return PopupEntry{language.code, language.caption, language.code};
+    });
+    popup->setCurrentIndex(row);
 }
 
 namespace {
@@ -190,8 +202,7 @@ void App::resetmeasurements()
             yield();
         }
     }
-    if (Windows::suggestionsVisible && Windows::suggestionsVisible() && Windows::hideSuggestions)
-        Windows::hideSuggestions();
+    Windows::hideSuggestionsIfVisible();
     ColourManager::finished = false;
     if (MainWindowServices* w = Windows::mainwindowIfAny()) {
         w->setPrintResultsEnabled(false);

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -10,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace UiKit {
 
@@ -57,6 +60,19 @@ QColor textColour(const QWidget* w)
 void setText(QLabel* label, const QString& text)
 {
     label->setText(Platform::DisplayText(text));
+}
+
+void widenToText(QLabel* label, int margin)
+{
+    const int need = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+    if (need <= label->width() || !label->parentWidget())
+        return;
+    QRect r = label->geometry();
+    if (label->alignment() & Qt::AlignRight)
+        r.setLeft(std::max(margin, r.right() + 1 - need));
+    else
+        r.setWidth(std::min(need, label->parentWidget()->width() - margin - r.left()));
+    label->setGeometry(r);
 }
 
 void paintBackground(QWidget* w, const QColor& c)
@@ -109,6 +125,14 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int x, int y, int w, int 
     f->setGeometry(x, y, w, h);
     f->setFont(systemFont());
     return f;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, int x, int y, int w, int h)
+{
+    auto* c = new QCheckBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setGeometry(x, y, w, h);
+    return c;
 }
 
 QComboBox* popup(QWidget* parent, const char* name, int x, int y, int w, int h)

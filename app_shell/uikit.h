@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -38,6 +39,11 @@ QColor textColour(const QWidget* w);
 // Sets a static text's text, turning CR and CRLF line ends into display lines.
 void setText(QLabel* label, const QString& text);
 
+// A label whose text is wider than the label grows to fit it, into the free room of its
+// parent up to margin pixels from the parent's edge: a right-aligned label to the left, any
+// other to the right. A label whose text fits, or that has no parent, stays as it is.
+void widenToText(QLabel* label, int margin);
+
 // Gives a window the plain light grey background the windows draw.
 void paintBackground(QWidget* w, const QColor& c = windowBackground);
 
@@ -57,6 +63,9 @@ QPushButton* pushButton(QWidget* parent, const char* name, int x, int y, int w, 
 
 // A one-line text field in the system font.
 QLineEdit* lineEdit(QWidget* parent, const char* name, int x, int y, int w, int h);
+
+// A check box without a caption, unchecked, in the parent's font.
+QCheckBox* checkBox(QWidget* parent, const char* name, int x, int y, int w, int h);
 
 // A pop-up menu in the system font.
 QComboBox* popup(QWidget* parent, const char* name, int x, int y, int w, int h);

@@ -43,6 +43,13 @@ inline std::function<MainWindowServices*()> existingMainwindow;
 inline std::function<bool()> suggestionsVisible;
 inline std::function<void()> hideSuggestions;
 
+// Hides the suggestions window when one is installed and visible.
+inline void hideSuggestionsIfVisible()
+{
+    if (suggestionsVisible && suggestionsVisible() && hideSuggestions)
+        hideSuggestions();
+}
+
 // The colour inspector.
 inline std::function<bool()> infowindowVisible;
 inline std::function<void()> showInfowindow;

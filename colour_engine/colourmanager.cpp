@@ -57,6 +57,12 @@ void putInForce(const ToleranceSet& set)
     averagegreybalanceDHTolerance = set.greyBalanceDH;
 }
 
+ToleranceSet tolerancesInForce()
+{
+    return {PrimaryTolerance, PaperTolerance, AverageTolerance, MaximumTolerance, maximumprimaryDHTolerance,
+            averagegreybalanceDHTolerance};
+}
+
 float calculatedeltaE(int32_t i)
 {
     const colourvalues& m = table(false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "colour_engine/colourvalues.h"
+#include "colour_engine/evaluation.h"
 
 #include <QString>
 #include <array>
@@ -194,19 +195,14 @@ inline constexpr bool& i1iscalibrated = properties.i1iscalibrated;
 // Puts every property back to its initial value (program start; tests).
 void initialise();
 
-// The six tolerances of one set.
-struct ToleranceSet {
-    float primary;
-    float paper;
-    float average;
-    float maximum;
-    float primaryDH;
-    float greyBalanceDH;
-};
+// The six tolerances of one set, as the evaluation takes them.
+using ToleranceSet = ProofEvaluation::Tolerances;
 // The chart's set (true) or the preferences' set (false).
 ToleranceSet toleranceSet(bool chart);
 // Makes a set the tolerances in force.
 void putInForce(const ToleranceSet& set);
+// The tolerances in force.
+ToleranceSet tolerancesInForce();
 
 // Colour differences of measured patch i against reference patch i.
 float calculatedeltaE(int32_t i);

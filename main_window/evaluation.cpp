@@ -96,9 +96,7 @@ void mainwindow::updatetolerances()
     in.primaryIndex = {CM::cyanindex, CM::magentaindex, CM::yellowindex, CM::blackindex};
     for (int32_t k = 0; k < CM::numgreybalancepatches; ++k)
         in.greyPatchIndex.push_back(CM::greypatchindex.at(static_cast<size_t>(k)));
-    in.tolerances = {CM::PrimaryTolerance,          CM::PaperTolerance,
-                     CM::AverageTolerance,          CM::MaximumTolerance,
-                     CM::maximumprimaryDHTolerance, CM::averagegreybalanceDHTolerance};
+    in.tolerances = CM::tolerancesInForce();
     in.hueCriteria = hueChecks;
     in.previousGreyBalanceDH = CM::averagegreybalanceDH;
     const ProofEvaluation::Result r = ProofEvaluation::evaluate(in).value();

@@ -140,14 +140,12 @@ void mainwindow::Timer1_Action()
 void mainwindow::alCalibrateButton_Action()
 {
     bringUp(::calibratewindow());
-    if (Windows::suggestionsVisible && Windows::suggestionsVisible() && Windows::hideSuggestions)
-        Windows::hideSuggestions();
+    Windows::hideSuggestionsIfVisible();
 }
 
 void mainwindow::alMeasureButton_Action()
 {
-    if (Windows::suggestionsVisible && Windows::suggestionsVisible() && Windows::hideSuggestions)
-        Windows::hideSuggestions();
+    Windows::hideSuggestionsIfVisible();
     bringUp(::measurewindow());
 }
 

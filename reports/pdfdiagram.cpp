@@ -3,7 +3,6 @@
 #include "reports/pdfreport.h"
 
 #include "app_shell/app.h"
-#include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 
@@ -17,13 +16,6 @@ namespace CM = ColourManager;
 
 constexpr int32_t cornerX = 320;
 constexpr int32_t cornerY = 600;
-
-// The main window's overall verdict as it shows now; empty without a main window.
-QString verdictText()
-{
-    MainWindowServices* w = Windows::mainwindowIfAny();
-    return w ? w->resultText("PassFail") : QString();
-}
 
 void hexagon(DynaPDFMBS_zarnet& doc, const colourvalues& table)
 {
@@ -64,7 +56,7 @@ void drawlabdiagram(DynaPDFMBS_zarnet& doc)
     const uint32_t verdictColour = CM::passed ? DynapdfMBS::RGB(0, 255, 0) : DynapdfMBS::RGB(255, 0, 0);
     doc.SetFillColor(verdictColour);
     doc.SetStrokeColor(verdictColour);
-    showtextboxed(doc, verdictText(), 480, 734, 150, 40, left);
+    showtextboxed(doc, mainResultText("PassFail"), 480, 734, 150, 40, left);
 
     // The black patch: reference, then measured on top.
     const size_t k = static_cast<size_t>(CM::blackindex);

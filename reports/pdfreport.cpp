@@ -3,6 +3,7 @@
 #include "reports/pdfreport.h"
 
 #include "app_shell/app.h"
+#include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
@@ -14,6 +15,12 @@
 #include <cmath>
 
 namespace PdfReport {
+
+QString mainResultText(const char* field)
+{
+    MainWindowServices* services = Windows::existingMainwindowIfAny();
+    return services ? services->resultText(field) : QString();
+}
 
 int32_t pagecount(int32_t patches)
 {

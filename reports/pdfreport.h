@@ -27,6 +27,11 @@ const colourvalues& table(bool reference);
 // job field. True when a report was written.
 bool makepdf(const QString& jobText);
 
+// The text of the main window's result label named field (the verdict "PassFail", a value
+// such as "CyanDE", a tolerance such as "greybalanceDHTol"); empty when no main window exists.
+// The PDF report and the printed label both show these texts; neither creates the window.
+QString mainResultText(const char* field);
+
 // The number of pages for a chart of that many patches (at least one).
 int32_t pagecount(int32_t patches);
 // The save dialog's suggested item: the user's Documents folder and the job name (a "/"

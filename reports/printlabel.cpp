@@ -7,11 +7,11 @@
 #include "app_shell/app_menu.h"
 #include "app_shell/app_preferences.h"
 #include "app_shell/pagesetup.h"
-#include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/evaluation.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
+#include "reports/pdfreport.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -28,13 +28,6 @@ namespace {
 int32_t device(double v, double s)
 {
     return static_cast<int32_t>(v * s);
-}
-
-// The text of one of the main window's result fields, empty when there is no main window.
-QString mainText(const char* name)
-{
-    MainWindowServices* services = Windows::existingMainwindowIfAny();
-    return services ? services->resultText(name) : QString();
 }
 
 // Sets the painter's text size to size device dots (fractions kept): the font's point size is
@@ -152,7 +145,7 @@ void printwindow::drawlabel(QPainter& g, double s, int32_t pageWidth)
     setTextSize(g, 5 * s);
     text(demethodtext(), 0, 9);
     setTextSize(g, 8 * s);
-    text(dE + mainText("CyanTolerance") + close, 32, 9);
+    text(dE + PdfReport::mainResultText("CyanTolerance") + close, 32, 9);
 
     const QString primaries[] = {Languages::lang_label_cyan(), Languages::lang_label_magenta(),
                                  Languages::lang_label_yellow(), Languages::lang_label_black()};
@@ -162,7 +155,7 @@ void printwindow::drawlabel(QPainter& g, double s, int32_t pageWidth)
     for (int i = 0; i < 4; ++i)
         text(getlang(primaries[i]), 0, primaryRows[i]);
     for (int i = 0; i < 4; ++i)
-        text(mainText(primaryDE[i]), 40, primaryRows[i]);
+        text(PdfReport::mainResultText(primaryDE[i]), 40, primaryRows[i]);
 
     const QString totals[] = {Languages::lang_label_paper(), Languages::lang_label_average(),
                               Languages::lang_label_max()};
@@ -172,23 +165,23 @@ void printwindow::drawlabel(QPainter& g, double s, int32_t pageWidth)
     for (int i = 0; i < 3; ++i)
         text(getlang(totals[i]), 0, totalRows[i]);
     for (int i = 0; i < 3; ++i)
-        text(dE + mainText(totalTolerance[i]) + close, 32, totalRows[i]);
+        text(dE + PdfReport::mainResultText(totalTolerance[i]) + close, 32, totalRows[i]);
 
     if (iso) {
         text(getlang(Languages::lang_label_grey()), 0, 87);
-        text(dH + mainText("greybalanceDHTol") + close, 32, 87);
-        text(mainText("greybalanceDH"), 70, 87);
+        text(dH + PdfReport::mainResultText("greybalanceDHTol") + close, 32, 87);
+        text(PdfReport::mainResultText("greybalanceDH"), 70, 87);
         for (int i = 0; i < 4; ++i)
-            text(mainText(primaryDH[i]), 71, primaryRows[i]);
-        text(dH + mainText("CyanDHTol") + close, 66, 9);
+            text(PdfReport::mainResultText(primaryDH[i]), 71, primaryRows[i]);
+        text(dH + PdfReport::mainResultText("CyanDHTol") + close, 66, 9);
     }
     for (int i = 0; i < 3; ++i)
-        text(mainText(totalDE[i]), 70, totalRows[i]);
+        text(PdfReport::mainResultText(totalDE[i]), 70, totalRows[i]);
 
     text(getlang(Languages::lang_label_signed()), 100, 79);
     setTextSize(g, 6 * s);
     text(getlang(Languages::lang_win_print_byzarnetsystemsltd_quorvanel()) + App::ShortVersion(), 105, 91);
     setTextSize(g, 26 * s);
-    text(getlang(mainText("PassFail")), 155, 69);
+    text(getlang(PdfReport::mainResultText("PassFail")), 155, 69);
     g.drawLine(device(98, s), device(83, s), pageWidth, device(83, s));
 }

@@ -7,6 +7,7 @@
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
+#include "platform/safefile.h"
 #include "setup_windows/chartbuilder.h"
 #include "setup_windows/striplayouts.h"
 
@@ -26,9 +27,6 @@
 #include <algorithm>
 
 namespace {
-
-// The ICC colour-space signature of CMYK profiles: the characters C, M, Y, K big-endian.
-constexpr unsigned int cmykSignature = 0x434D594B;
 
 const QString layoutHelp = QStringLiteral(
     "Choose the Quorvanel layout if you are using the included control strip. Choose FOGRA mediawedge 2.0a if you "
@@ -75,20 +73,10 @@ void line(QWidget* box, const char* name, int x1, int y, int x2)
 }
 
 // A translated text longer than its label grows the label into the free room of its group
-// box: a left-aligned label to the right, a right-aligned one to the left. Texts that fit
-// keep the label exactly where it stands.
+// box, up to this distance from the box's edge; texts that fit keep the label where it stands.
 void fitText(QLabel* label)
 {
-    constexpr int margin = 6;
-    const int need = label->fontMetrics().horizontalAdvance(label->text()) + 2;
-    if (need <= label->width() || !label->parentWidget())
-        return;
-    QRect r = label->geometry();
-    if (label->alignment() & Qt::AlignRight)
-        r.setLeft(std::max(margin, r.right() + 1 - need));
-    else
-        r.setWidth(std::min(need, label->parentWidget()->width() - margin - r.left()));
-    label->setGeometry(r);
+    UiKit::widenToText(label, 6);
 }
 
 // The layout pop-up shows its longest caption whole: its font shrinks a little when the
@@ -210,9 +198,9 @@ addstandardwindow::addstandardwindow()
     gbdhtol = field(tolbox, "gbdhtol", 477, 362, 39, 22, Qt::AlignRight);
     defaulttollabel = text(tolbox, "defaulttollabel", 283, 410, 210, 15,
                            Languages::lang_win_addstandard_label_usedefaulttolerances());
-    defaulttolerances = new QCheckBox(tolbox);
-    defaulttolerances->setObjectName(QStringLiteral("defaulttolerances"));
-    defaulttolerances->setGeometry(inBox(tolbox, 491, 407, 25, 20));
+    const QRect defaultsBox = inBox(tolbox, 491, 407, 25, 20);
+    defaulttolerances = UiKit::checkBox(tolbox, "defaulttolerances", defaultsBox.x(), defaultsBox.y(),
+                                        defaultsBox.width(), defaultsBox.height());
     defaulttolerances->setChecked(true);
 
     Cancel = UiKit::pushButton(this, "Cancel", 361, 456, 80, 20, Languages::lang_button_cancel());
@@ -327,7 +315,7 @@ void addstandardwindow::selectprofile_Action()
     if (!iccprof)
         return;
     std::unique_ptr<CMTransformMBS> made;
-    if (iccprof->ColorSpace() == cmykSignature && LabProfile)
+    if (LabProfile)
         made = ChartBuilder::makeTransform(*iccprof, *LabProfile);
     // A profile that is no CMYK profile, or one Little CMS cannot convert from, leaves the
     // earlier profile's transform, texts and preview in force.
@@ -436,7 +424,7 @@ void addstandardwindow::Add_Action()
         return;
     }
     const QString target = App::chartsFolder() + QLatin1Char('/') + ChartBuilder::chartFileName(name);
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+    if (SafeFile::existsAsItem(target)) {
         const int answer = Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_unablegeneratechart())
                                                 + QLatin1Char('\r') + name,
                                             Platform::MsgOKCancel, Languages::getlang(Languages::lang_msgbox_overwritechart()));

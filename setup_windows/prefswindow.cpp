@@ -57,11 +57,10 @@ QPushButton* bevelButton(QWidget* parent, const char* name, const QString& capti
     return b;
 }
 
+// The option boxes start checked, before their handlers are connected.
 QCheckBox* checkBox(QWidget* parent, const char* name, int x, int y)
 {
-    auto* c = new QCheckBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setGeometry(x, y, 20, 20);
+    QCheckBox* c = UiKit::checkBox(parent, name, x, y, 20, 20);
     c->setChecked(true);
     return c;
 }
@@ -212,8 +211,7 @@ void Prefswindow::Event_Open()
     // keeps the stored style.
     datelist->setCurrentIndex(App::dateformat >= 0 && App::dateformat < datelist->count() ? App::dateformat : -1);
 
-    if (Windows::suggestionsVisible && Windows::suggestionsVisible() && Windows::hideSuggestions)
-        Windows::hideSuggestions();
+    Windows::hideSuggestionsIfVisible();
     companyname->setFocus();
 
     if (mw)
@@ -436,13 +434,7 @@ void Prefswindow::languagemenu_Open()
 {
     // Filled while the window is built: no event-loop yield here, so no waiting event can
     // reach a window that is not yet the one instance.
-    int selection = 0;
-    for (const Languages::InterfaceLanguage& language : Languages::interfaceLanguages()) {
-        if (Languages::langcode.compare(language.code, Qt::CaseInsensitive) == 0)
-            selection = languagemenu->count();
-        languagemenu->addItem(language.caption, language.code);
-    }
-    languagemenu->setCurrentIndex(selection);
+    App::filllanguagepopup(languagemenu);
 }
 
 // ---- proofers and chart definitions ----------------------------------------------------

@@ -106,15 +106,7 @@ void setdefaultswindow::languagemenu_Open()
     // Runs while the window is being built, so it never lets the event loop run: an event
     // handled here could ask for this window again before its getter knows it, and a second
     // window would be made.
-    int selection = 0;
-    int row = 0;
-    for (const Languages::InterfaceLanguage& language : Languages::interfaceLanguages()) {
-        languagemenu->addItem(language.caption, language.code);
-        if (language.code.compare(Languages::langcode, Qt::CaseInsensitive) == 0)
-            selection = row;
-        ++row;
-    }
-    languagemenu->setCurrentIndex(selection);
+    App::filllanguagepopup(languagemenu);
 }
 
 void setdefaultswindow::showEvent(QShowEvent* event)
