@@ -519,11 +519,13 @@ void Prefswindow::removestandard_Action()
         return;
 
     const QString previousTarget = currenttarget;
-    App::buildtargetlist();
+    const bool kept = App::buildtargetlist();
     updatelists();
-    // The chart in force is the current one again, whatever the rebuild read last.
-    const bool loaded = App::loadchart(currenttarget);
-    settleMeasurement(loaded, currenttarget.compare(previousTarget, Qt::CaseInsensitive) != 0);
+    // The rebuild put the current chart back in force; when it was the one removed, the
+    // list's first chart is current now and is loaded in its place.
+    const bool changed = currenttarget.compare(previousTarget, Qt::CaseInsensitive) != 0;
+    const bool loaded = changed ? App::loadchart(currenttarget) : kept;
+    settleMeasurement(loaded, changed);
     if (MainWindowServices* w = Windows::mainwindowIfAny()) {
         w->setwidth();
         w->updatetolerances();
