@@ -84,6 +84,7 @@ void ShellEnvironment::resetSharedState()
     App::resetProperties();
     Windowpositions::reset();
     Languages::langcode = QStringLiteral("en");
+    Languages::clearTexts();
     Preferences::readInThisRun = false;
     Preferences::unnamedField.clear();
     Startup::resetQuitRequest();

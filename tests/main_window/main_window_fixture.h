@@ -116,6 +116,7 @@ protected:
         App::resetProperties();
         Windowpositions::reset();
         Languages::langcode = QStringLiteral("en");
+        Languages::clearTexts();
         Platform::displayAreaHandler = [this] { return screen; };
         Platform::msgBoxHandler = [this](const Platform::MessageBoxCall& call) {
             messages.push_back(call);

@@ -333,5 +333,4 @@ TEST_F(ProofLabel, PrintedToPdfInEnglishAndChinese)
         if (!keep.isEmpty())
             QFile::copy(pdf, keep + QStringLiteral("/") + QFileInfo(pdf).fileName());
     }
-    Languages::clearTexts();
 }

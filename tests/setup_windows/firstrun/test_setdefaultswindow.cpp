@@ -141,7 +141,6 @@ TEST_F(FirstRunWindow, EveryLabelShowsItsWholeTextInEveryLanguage)
             EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 8, b->width()) << language.code.toStdString();
         delete w;
     }
-    Languages::clearTexts();
 }
 
 TEST_F(FirstRunWindow, AskedForAgainWhileBeingBuiltStaysOneWindow)
