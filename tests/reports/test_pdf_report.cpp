@@ -25,11 +25,6 @@ QByteArray contents(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString text(const QString& pdf)
-{
-    return Poppler::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-}
-
 HostFont stubFont(const QString& family, const QString& ps, bool embeddable)
 {
     // Every stubbed face is backed by a real file so that the report can be drawn with it.
@@ -62,7 +57,7 @@ TEST_F(ReportTest, DocumentIsA4WithItsInformationAndOnePagePer46Patches)
         EXPECT_EQ(Poppler::info(file, QStringLiteral("Page size")), QStringLiteral("595 x 842 pts (A4)"));
         EXPECT_EQ(Poppler::info(file, QStringLiteral("Creator")), QStringLiteral("Quorvanel"));
         EXPECT_EQ(Poppler::info(file, QStringLiteral("Title")), QStringLiteral("Quorvanel Certification PDF"));
-        const QString all = text(file);
+        const QString all = Poppler::text(file);
         if (pages == 1) {
             EXPECT_TRUE(all.contains(QStringLiteral("Quorvanel ") + App::ShortVersion()));
             EXPECT_FALSE(all.contains(QStringLiteral(" of ")));
@@ -130,7 +125,7 @@ TEST_F(ReportTest, TextsStandAtTheirPositionsAndNamesComeBackIntact)
     const auto mueller = find(QStringLiteral("Müller"));
     ASSERT_EQ(mueller.size(), 1u);
     EXPECT_NEAR(mueller.front().left(), 80, 1);
-    const QString all = text(file);
+    const QString all = Poppler::text(file);
     EXPECT_TRUE(all.contains(QStringLiteral("Müller 作业")));
     EXPECT_TRUE(all.contains(QStringLiteral("Société Ünïcode")));
     EXPECT_TRUE(all.contains(QStringLiteral("打样机 1")));
@@ -174,7 +169,7 @@ TEST_F(ReportTest, PageTextsFollowIsoModeMethodAndDateFormat)
         App::dateformat = c.dateformat;
         const QString file = writeReport(QStringLiteral("texts.pdf"));
         ASSERT_FALSE(file.isEmpty());
-        const QString all = text(file);
+        const QString all = Poppler::text(file);
         for (const char* s : c.present)
             EXPECT_TRUE(all.contains(QString::fromUtf8(s))) << c.method << " " << s;
         for (const char* s : c.absent)
