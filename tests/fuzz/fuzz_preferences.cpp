@@ -14,37 +14,24 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-QTemporaryDir* root = nullptr;
+QString userFolder() { return Fuzz::runFolder().path() + QStringLiteral("/data/Quorvanel"); }
 
-QString userFolder() { return root->path() + QStringLiteral("/data/Quorvanel"); }
-
-void put(const QString& name, const QByteArray& bytes)
-{
-    const QString path = userFolder() + QLatin1Char('/') + name;
-    QFile::remove(path);
-    if (bytes.isNull())
-        return;
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
+void put(const QString& name, const QByteArray& bytes) { Fuzz::putFile(userFolder() + QLatin1Char('/') + name, bytes); }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    root = new QTemporaryDir;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root->path() + QStringLiteral("/data")));
-    Platform::packageFolderOverride = root->path() + QStringLiteral("/Quorvanel");
+    const QString root = Fuzz::runFolder().path();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
+    Platform::packageFolderOverride = root + QStringLiteral("/Quorvanel");
     QDir().mkpath(Platform::packageFolderOverride + QStringLiteral("/Resources/en.lproj"));
     QDir().mkpath(userFolder() + QStringLiteral("/Charts"));
     // The stored chart "c.vqk" that a complete read loads.
@@ -56,7 +43,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Platform::preferredLanguagesHandler = [] { return QStringList{QStringLiteral("en")}; };
     Platform::quitHandler = [](int) {};
     Platform::beepHandler = [] {};
-    std::atexit([] { delete root; });
     return 0;
 }
 
