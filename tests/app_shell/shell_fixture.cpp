@@ -1,14 +1,8 @@
 #include "shell_fixture.h"
 
-#include "app_shell/app.h"
 #include "app_shell/app_menu.h"
-#include "app_shell/app_preferences.h"
-#include "app_shell/app_startup.h"
-#include "colour_engine/colourmanager.h"
-#include "colour_engine/i1cmodul.h"
-#include "localisation/languages.h"
 #include "support/chart_bytes.h"
-#include "support/measured_chart.h"
+#include "support/shell_state.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -80,16 +74,7 @@ ShellEnvironment::~ShellEnvironment()
 
 void ShellEnvironment::resetSharedState()
 {
-    TestSupport::resetColourState();
-    App::resetProperties();
-    Windowpositions::reset();
-    Languages::langcode = QStringLiteral("en");
-    Languages::clearTexts();
-    Preferences::readInThisRun = false;
-    Preferences::unnamedField.clear();
-    Startup::resetQuitRequest();
-    // An instrument kit with no SDK bound: no instrument attached.
-    I1CModul::resetUnbound();
+    TestSupport::resetShellState();
 }
 
 void ShellEnvironment::addFactoryChart(const QString& fileName, const QString& displayName)

@@ -3,12 +3,11 @@
 // (a missing section is a missing file). The files are put in a temporary user folder and
 // read the way start-up reads them, with message boxes answered at once.
 #include "fuzz_support.h"
+#include "support/shell_state.h"
 
 #include "app_shell/app.h"
 #include "app_shell/app_preferences.h"
-#include "app_shell/app_startup.h"
 #include "colour_engine/colourmanager.h"
-#include "localisation/languages.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -54,11 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     put(QStringLiteral("pagesettings"), files.at(2));
     put(QStringLiteral("windowpositions"), files.at(3));
 
-    ColourManager::initialise();
-    App::resetProperties();
-    Languages::langcode = QStringLiteral("en");
-    Preferences::readInThisRun = false;
-    Startup::resetQuitRequest();
+    TestSupport::resetShellState();
     App::SetPreferences(false);
     if (ColourManager::totalprinters < 0 || ColourManager::totalprinters > Preferences::maxStoredPrinters)
         __builtin_trap();
