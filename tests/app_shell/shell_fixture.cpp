@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "app_shell/app.h"
 #include "app_shell/app_menu.h"
 #include "support/chart_bytes.h"
 #include "support/shell_state.h"
@@ -69,6 +70,7 @@ ShellEnvironment::~ShellEnvironment()
     TestSupport::clearPlatformHooks();
     MenuHandlers::pageSetupDialogHandler = nullptr;
     MenuHandlers::quitApplicationHandler = nullptr;
+    App::copychartsStepHook = nullptr;
     resetSharedState();
 }
 

@@ -28,14 +28,6 @@ using namespace ShellTest;
 
 namespace {
 
-struct SeamReset {
-    ~SeamReset()
-    {
-        SafeFile::writeFailureHook = nullptr;
-        App::copychartsStepHook = nullptr;
-    }
-};
-
 const QStringList storeFiles = {QStringLiteral("Preferenced181"), QStringLiteral("language"),
                                 QStringLiteral("pagesettings"), QStringLiteral("windowpositions")};
 
@@ -85,7 +77,6 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ShellEnvironment s;
-        SeamReset reset;
         std::optional<TestSupport::TmpfsMount> disk;
         if (row.fault == Fault::FullDisk || row.fault == Fault::ReadOnlyFolder) {
             disk.emplace(s.userFolder(), 256);
@@ -162,7 +153,6 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
 TEST(FailedSave, LanguageSwitchThatCannotCopyKeepsTheActiveTexts)
 {
     ShellEnvironment s;
-    SeamReset reset;
     const QString active = s.env.resources() + QStringLiteral("/en.lproj/texts.json");
     s.writeFile(active, "{\"Languages.lang_button_cancel\": \"Cancel\"}");
     s.writeFile(s.env.resources() + QStringLiteral("/Languages/it.lproj/texts.json"),
@@ -186,7 +176,6 @@ TEST(CopyCharts, InterruptedAfterOrDuringEachFileLosesNoChart)
         for (const bool duringWrite : {false, true}) {
             SCOPED_TRACE(QStringLiteral("stop at %1 %2").arg(stopAt).arg(duringWrite ? "during" : "after").toStdString());
             ShellEnvironment s;
-            SeamReset reset;
             for (const QString& n : names) {
                 s.addFactoryChart(n, QStringLiteral("New ") + n);
                 s.addUserChart(n, QStringLiteral("Old ") + n);
@@ -214,7 +203,6 @@ TEST(CopyCharts, InterruptedAfterOrDuringEachFileLosesNoChart)
 TEST(CopyCharts, FirstFailureIsToldOnceAndStopsAtOnce)
 {
     ShellEnvironment s;
-    SeamReset reset;
     for (int k = 0; k < 8; ++k)
         s.addFactoryChart(QStringLiteral("F%1.vqk").arg(k), QStringLiteral("F%1").arg(k));
     QDir().mkpath(s.chartsFolder());
