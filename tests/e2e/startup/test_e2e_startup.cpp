@@ -145,8 +145,7 @@ void driveFirstStart()
     say("firstrun_rows", w->targetlist->count());
     // The chart the first start stored, before the window is confirmed.
     {
-        QFile stored(App::userFolder() + QStringLiteral("/Preferenced181"));
-        BinaryReader r(stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray());
+        BinaryReader r(preferencesBytes());
         r.readPString();
         r.readPString();
         say("first_stored_chart", r.readPString());
