@@ -97,12 +97,4 @@ void ShellEnvironment::writeFile(const QString& path, const QByteArray& bytes)
         throw std::runtime_error("cannot write test file");
 }
 
-QByteArray ShellEnvironment::readFile(const QString& path) const
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
-}
-
 } // namespace ShellTest

@@ -55,7 +55,6 @@ public:
     void addFactoryChart(const QString& fileName, const QString& displayName);
     void addUserChart(const QString& fileName, const QString& displayName);
     void writeFile(const QString& path, const QByteArray& bytes);
-    QByteArray readFile(const QString& path) const;
 
     TestSupport::TempEnvironment env;
     QStringList messages;             // every message box's text, in order

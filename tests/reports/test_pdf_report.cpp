@@ -19,12 +19,6 @@ namespace CM = ColourManager;
 
 namespace {
 
-QByteArray contents(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 HostFont stubFont(const QString& family, const QString& ps, bool embeddable)
 {
     // Every stubbed face is backed by a real file so that the report can be drawn with it.
@@ -315,7 +309,7 @@ TEST_F(ReportTest, FailuresLeaveAnExistingReportByteIdenticalAndOpenNothing)
     EXPECT_TRUE(messages[0].contains(QStringLiteral("disk full")));
     EXPECT_EQ(messages[1], QStringLiteral("Error Generating PDF"));
 
-    EXPECT_EQ(contents(target), QByteArray("%PDF-1.4 an earlier report"));
+    EXPECT_EQ(TestSupport::readFile(target), QByteArray("%PDF-1.4 an earlier report"));
     EXPECT_TRUE(opened.isEmpty());
 }
 
@@ -330,7 +324,7 @@ TEST_F(ReportTest, ReportIsWrittenToAPdfNameAndOnlyThatFileIsOpened)
         const QString file = writeReport(QString::fromLatin1(c.chosen));
         EXPECT_EQ(file, path(QString::fromLatin1(c.written)));
         EXPECT_EQ(opened, QStringList{path(QString::fromLatin1(c.written))});
-        EXPECT_TRUE(contents(file).startsWith("%PDF-"));
+        EXPECT_TRUE(TestSupport::readFile(file).startsWith("%PDF-"));
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("plain"))));
 

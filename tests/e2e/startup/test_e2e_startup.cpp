@@ -13,6 +13,7 @@
 #include "platform/binarystream.h"
 #include "setup_windows/setdefaultswindow.h"
 #include "support/controls.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,9 @@ namespace {
 // ---- child side -------------------------------------------------------------------------
 
 using E2E::ChildRun;
-using E2E::readFile;
 using E2E::say;
 using TestSupport::control;
+using TestSupport::readFile;
 
 QWidget* topLevel(const char* name)
 {

@@ -92,7 +92,7 @@ void Fixture::store()
 
 QByteArray Fixture::storedPreferences() const
 {
-    return env.readFile(env.file(QStringLiteral("Preferenced181")));
+    return TestSupport::readFile(env.file(QStringLiteral("Preferenced181")));
 }
 
 void Fixture::finishMeasurement()
