@@ -116,14 +116,8 @@ TEST_F(FirstRunWindow, FrameControlsAndCaptions)
 
     // Focus order: company, proofer, chart, OK, Cancel, language.
     const QList<QWidget*> order{w->companyname, w->printername, w->targetlist, w->OK, w->cancel, w->languagemenu};
-    auto nextTabStop = [](QWidget* from) {
-        QWidget* n = from->nextInFocusChain();
-        while (n != from && !(n->focusPolicy() & Qt::TabFocus))
-            n = n->nextInFocusChain();
-        return n;
-    };
     for (int i = 0; i + 1 < order.size(); ++i)
-        EXPECT_EQ(nextTabStop(order.at(i)), order.at(i + 1)) << i;
+        EXPECT_EQ(TestSupport::nextTabStop(order.at(i)), order.at(i + 1)) << i;
 
 }
 
