@@ -10,6 +10,7 @@
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/binarystream.h"
+#include "support/measured_chart.h"
 
 #include <gtest/gtest.h>
 
@@ -386,9 +387,7 @@ TEST(PreferencesStore, AFileCutAtAnyLengthLeavesTheStateUntouched)
     prefsmaximumtolerance = 7.0f;
     prefsaveragetolerance = 2.5f;
     currentprinter = QStringLiteral("P2");
-    printers.at(0) = QStringLiteral("P1");
-    printers.at(1) = QStringLiteral("P2");
-    totalprinters = 2;
+    TestSupport::setProoferList({QStringLiteral("P1"), QStringLiteral("P2")});
     App::infovisible = false;
     Preferences::unnamedField = "x";
     App::openpdf = false;

@@ -31,7 +31,7 @@ protected:
         MainWindowFixture::writeChart(QStringLiteral("quorvanel iso - iso coated v2 (eci).VQK"), QStringLiteral("ECI"), 6, 2);
         MainWindowFixture::writeChart(QStringLiteral("Z last.vqk"), QStringLiteral("Z last"), 7, 3);
         // An earlier proofer list that a refused entry must leave alone.
-        MainWindowFixture::setProoferList({QStringLiteral("Old proofer"), QStringLiteral("Second")});
+        TestSupport::setProoferList({QStringLiteral("Old proofer"), QStringLiteral("Second")});
         ColourManager::currentprinter = QStringLiteral("Old proofer");
         ColourManager::companyname = QStringLiteral("Old company");
         main = openedMainWindow();
