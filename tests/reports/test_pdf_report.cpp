@@ -8,6 +8,7 @@
 #include "platform/pdf_kit/dynapdfmbs.h"
 #include "poppler.h"
 #include "reports/pdfreport.h"
+#include "support/measured_chart.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +45,7 @@ TEST_F(ReportTest, DocumentIsA4WithItsInformationAndOnePagePer46Patches)
     if (!Poppler::available())
         GTEST_SKIP() << "poppler-utils is not installed";
     for (auto [patches, pages] : {std::pair{0, 1}, {46, 1}, {47, 2}, {73, 2}}) {
-        setMeasurement(patches);
+        TestSupport::setMeasuredChart(patches);
         const QString file = writeReport(QStringLiteral("r%1.pdf").arg(patches));
         ASSERT_FALSE(file.isEmpty()) << patches << messages.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(Poppler::info(file, QStringLiteral("Pages")).toInt(), pages) << patches;
