@@ -2,13 +2,8 @@
 
 #include "app_shell/app.h"
 #include "app_shell/app_menu.h"
-#include "app_shell/app_preferences.h"
-#include "app_shell/app_startup.h"
-#include "colour_engine/colourmanager.h"
-#include "colour_engine/i1cmodul.h"
-#include "localisation/languages.h"
 #include "support/chart_bytes.h"
-#include "support/measured_chart.h"
+#include "support/shell_state.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -75,20 +70,13 @@ ShellEnvironment::~ShellEnvironment()
     TestSupport::clearPlatformHooks();
     MenuHandlers::pageSetupDialogHandler = nullptr;
     MenuHandlers::quitApplicationHandler = nullptr;
+    App::copychartsStepHook = nullptr;
     resetSharedState();
 }
 
 void ShellEnvironment::resetSharedState()
 {
-    TestSupport::resetColourState();
-    App::resetProperties();
-    Windowpositions::reset();
-    Languages::langcode = QStringLiteral("en");
-    Preferences::readInThisRun = false;
-    Preferences::unnamedField.clear();
-    Startup::resetQuitRequest();
-    // An instrument kit with no SDK bound: no instrument attached.
-    I1CModul::resetUnbound();
+    TestSupport::resetShellState();
 }
 
 void ShellEnvironment::addFactoryChart(const QString& fileName, const QString& displayName)
@@ -107,14 +95,6 @@ void ShellEnvironment::writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write test file");
-}
-
-QByteArray ShellEnvironment::readFile(const QString& path) const
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.readAll();
 }
 
 } // namespace ShellTest

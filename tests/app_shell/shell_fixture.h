@@ -20,21 +20,27 @@ void clearWindowHooks();
 // Bytes of a small valid chart definition (one row of five patches) named displayName.
 QByteArray chartBytes(const QString& displayName);
 
-// The main window's operations as the other windows call them, on a plain widget, counted.
+// The main window's operations as the other windows call them, on a plain widget, counted;
+// the print button's state as last set.
 class FakeMainWindow : public MainWindowServices {
 public:
     QWidget window;
     int setwidthCalls = 0, updatelistsCalls = 0, updatemainwindowCalls = 0, updatetolerancesCalls = 0,
-        refreshCalls = 0;
+        refreshCalls = 0, erasingRefreshes = 0;
+    bool printEnabled = true;
     QWidget* widget() override { return &window; }
     int clientWidth() const override { return window.width(); }
     void setwidth() override { ++setwidthCalls; }
     void updatelists() override { ++updatelistsCalls; }
     void updatemainwindow() override { ++updatemainwindowCalls; }
     void updatetolerances() override { ++updatetolerancesCalls; }
-    void setPrintResultsEnabled(bool) override {}
+    void setPrintResultsEnabled(bool enabled) override { printEnabled = enabled; }
     void setMeasureButtonEnabled(bool) override {}
-    void refresh(bool) override { ++refreshCalls; }
+    void refresh(bool erase) override
+    {
+        ++refreshCalls;
+        erasingRefreshes += erase ? 1 : 0;
+    }
     QString resultText(const char*) const override { return QString(); }
 };
 
@@ -55,7 +61,6 @@ public:
     void addFactoryChart(const QString& fileName, const QString& displayName);
     void addUserChart(const QString& fileName, const QString& displayName);
     void writeFile(const QString& path, const QByteArray& bytes);
-    QByteArray readFile(const QString& path) const;
 
     TestSupport::TempEnvironment env;
     QStringList messages;             // every message box's text, in order

@@ -111,11 +111,4 @@ inline ChildRun startChild(const QString& phase, const QString& package, const Q
     return run;
 }
 
-// The whole content of a file, empty when it cannot be read.
-inline QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace E2E

@@ -3,48 +3,34 @@
 // (a missing section is a missing file). The files are put in a temporary user folder and
 // read the way start-up reads them, with message boxes answered at once.
 #include "fuzz_support.h"
+#include "support/shell_state.h"
 
 #include "app_shell/app.h"
 #include "app_shell/app_preferences.h"
-#include "app_shell/app_startup.h"
 #include "colour_engine/colourmanager.h"
-#include "localisation/languages.h"
 #include "platform/platform.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-QTemporaryDir* root = nullptr;
+QString userFolder() { return Fuzz::runFolder().path() + QStringLiteral("/data/Quorvanel"); }
 
-QString userFolder() { return root->path() + QStringLiteral("/data/Quorvanel"); }
-
-void put(const QString& name, const QByteArray& bytes)
-{
-    const QString path = userFolder() + QLatin1Char('/') + name;
-    QFile::remove(path);
-    if (bytes.isNull())
-        return;
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
+void put(const QString& name, const QByteArray& bytes) { Fuzz::putFile(userFolder() + QLatin1Char('/') + name, bytes); }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    root = new QTemporaryDir;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root->path() + QStringLiteral("/data")));
-    Platform::packageFolderOverride = root->path() + QStringLiteral("/Quorvanel");
+    const QString root = Fuzz::runFolder().path();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
+    Platform::packageFolderOverride = root + QStringLiteral("/Quorvanel");
     QDir().mkpath(Platform::packageFolderOverride + QStringLiteral("/Resources/en.lproj"));
     QDir().mkpath(userFolder() + QStringLiteral("/Charts"));
     // The stored chart "c.vqk" that a complete read loads.
@@ -56,7 +42,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Platform::preferredLanguagesHandler = [] { return QStringList{QStringLiteral("en")}; };
     Platform::quitHandler = [](int) {};
     Platform::beepHandler = [] {};
-    std::atexit([] { delete root; });
     return 0;
 }
 
@@ -68,11 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     put(QStringLiteral("pagesettings"), files.at(2));
     put(QStringLiteral("windowpositions"), files.at(3));
 
-    ColourManager::initialise();
-    App::resetProperties();
-    Languages::langcode = QStringLiteral("en");
-    Preferences::readInThisRun = false;
-    Startup::resetQuitRequest();
+    TestSupport::resetShellState();
     App::SetPreferences(false);
     if (ColourManager::totalprinters < 0 || ColourManager::totalprinters > Preferences::maxStoredPrinters)
         __builtin_trap();

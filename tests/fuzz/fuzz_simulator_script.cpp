@@ -4,39 +4,27 @@
 
 #include "platform/instrument_sim/sim_script.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-QTemporaryDir* root = nullptr;
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    root = new QTemporaryDir;
-    std::atexit([] { delete root; });
+    Fuzz::runFolder();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QList<QByteArray> parts = Fuzz::sections(data, size, 2);
-    const QString chart = root->path() + QStringLiteral("/fuzz.vqk");
-    QFile::remove(chart);
-    if (!parts.at(1).isNull()) {
-        QFile f(chart);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(parts.at(1));
-    }
+    const QString root = Fuzz::runFolder().path();
+    const QString chart = root + QStringLiteral("/fuzz.vqk");
+    Fuzz::putFile(chart, parts.at(1));
     i1sim::Script script;
     std::string error;
     const std::string text(parts.at(0).constData(), static_cast<std::size_t>(parts.at(0).size()));
-    const bool ok = i1sim::parseScript(text, QFile::encodeName(root->path()).toStdString(), script, error);
+    const bool ok = i1sim::parseScript(text, QFile::encodeName(root).toStdString(), script, error);
     if (!ok && error.empty())
         __builtin_trap();   // a refused script always says which line
     std::vector<i1sim::Lab> row;

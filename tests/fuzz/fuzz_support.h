@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +33,25 @@ inline QList<QByteArray> sections(const uint8_t* data, size_t size, int count)
         rest = cut < 0 ? QByteArrayView() : rest.sliced(cut + 4);
     }
     return out;
+}
+
+// A temporary folder made at the first call and removed when the fuzzing run ends.
+inline QTemporaryDir& runFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+// Puts a section's file at path: removes what is there, then writes bytes unless they are
+// null (a missing section leaves no file).
+inline void putFile(const QString& path, const QByteArray& bytes)
+{
+    QFile::remove(path);
+    if (bytes.isNull())
+        return;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
 }
 
 } // namespace Fuzz

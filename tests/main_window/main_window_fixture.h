@@ -86,26 +86,6 @@ inline bool writeChart(const QString& fileName, const QString& displayName, int 
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// Makes the chart list of the shared state: display name and file name per entry.
-inline void setChartList(const std::vector<std::pair<QString, QString>>& charts)
-{
-    int i = 0;
-    for (const auto& [name, file] : charts) {
-        ColourManager::chartnames.at(i) = name;
-        ColourManager::chartfilenames.at(i) = file;
-        ++i;
-    }
-    ColourManager::knowncharts = i;
-}
-
-inline void setProoferList(const QStringList& names)
-{
-    int i = 0;
-    for (const QString& n : names)
-        ColourManager::printers.at(i++) = n;
-    ColourManager::totalprinters = i;
-}
-
 class Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -116,6 +96,7 @@ protected:
         App::resetProperties();
         Windowpositions::reset();
         Languages::langcode = QStringLiteral("en");
+        Languages::clearTexts();
         Platform::displayAreaHandler = [this] { return screen; };
         Platform::msgBoxHandler = [this](const Platform::MessageBoxCall& call) {
             messages.push_back(call);

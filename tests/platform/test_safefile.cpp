@@ -2,6 +2,7 @@
 // real files, FIFOs, device links and a full or read-only tmpfs.
 #include "platform/binarystream.h"
 #include "platform/safefile.h"
+#include "support/test_support.h"
 #include "support/tmpfs_mount.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +30,7 @@ void writeRaw(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
+using TestSupport::entries;
 
 struct SeamReset {
     ~SeamReset() { SafeFile::writeFailureHook = nullptr; }

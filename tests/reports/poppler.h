@@ -12,6 +12,8 @@ namespace Poppler {
 bool available();
 // The tool's standard output; empty when it failed.
 QString run(const QString& tool, const QStringList& args);
+// The text of a PDF as `pdftotext -layout` lays it out; empty when the tool failed.
+QString text(const QString& pdf);
 
 // One word of `pdftotext -bbox`, in top-down page coordinates (points).
 struct Word {

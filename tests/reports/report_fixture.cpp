@@ -39,7 +39,7 @@ void ReportTest::SetUp()
     Languages::pdfencoding = 39;
     App::resetProperties();
     ColourManager::initialise();
-    setMeasurement(46);
+    TestSupport::setMeasuredChart(46);
 }
 
 void ReportTest::TearDown()
@@ -48,11 +48,6 @@ void ReportTest::TearDown()
     Languages::clearTexts();
     Languages::langcode = QStringLiteral("en");
     env.reset();
-}
-
-void ReportTest::setMeasurement(int n)
-{
-    TestSupport::setMeasuredChart(n);
 }
 
 QString ReportTest::writeReport(const QString& name, const QString& job)

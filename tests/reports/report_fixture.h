@@ -17,9 +17,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A measured chart of n patches: reference and measured values that differ per patch,
-    // the special patches in the first row, every criterion passed.
-    static void setMeasurement(int n);
     // Writes a report through the save dialog answered with name in the temporary folder;
     // the path the report was written to (empty when none was).
     QString writeReport(const QString& name = QStringLiteral("report.pdf"), const QString& job = QStringLiteral("Job 1"));

@@ -8,6 +8,7 @@
 #include "platform/pdf_kit/dynapdfmbs.h"
 #include "poppler.h"
 #include "reports/pdfreport.h"
+#include "support/measured_chart.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,17 +19,6 @@
 namespace CM = ColourManager;
 
 namespace {
-
-QByteArray contents(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString text(const QString& pdf)
-{
-    return Poppler::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-}
 
 HostFont stubFont(const QString& family, const QString& ps, bool embeddable)
 {
@@ -55,14 +45,14 @@ TEST_F(ReportTest, DocumentIsA4WithItsInformationAndOnePagePer46Patches)
     if (!Poppler::available())
         GTEST_SKIP() << "poppler-utils is not installed";
     for (auto [patches, pages] : {std::pair{0, 1}, {46, 1}, {47, 2}, {73, 2}}) {
-        setMeasurement(patches);
+        TestSupport::setMeasuredChart(patches);
         const QString file = writeReport(QStringLiteral("r%1.pdf").arg(patches));
         ASSERT_FALSE(file.isEmpty()) << patches << messages.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(Poppler::info(file, QStringLiteral("Pages")).toInt(), pages) << patches;
         EXPECT_EQ(Poppler::info(file, QStringLiteral("Page size")), QStringLiteral("595 x 842 pts (A4)"));
         EXPECT_EQ(Poppler::info(file, QStringLiteral("Creator")), QStringLiteral("Quorvanel"));
         EXPECT_EQ(Poppler::info(file, QStringLiteral("Title")), QStringLiteral("Quorvanel Certification PDF"));
-        const QString all = text(file);
+        const QString all = Poppler::text(file);
         if (pages == 1) {
             EXPECT_TRUE(all.contains(QStringLiteral("Quorvanel ") + App::ShortVersion()));
             EXPECT_FALSE(all.contains(QStringLiteral(" of ")));
@@ -130,7 +120,7 @@ TEST_F(ReportTest, TextsStandAtTheirPositionsAndNamesComeBackIntact)
     const auto mueller = find(QStringLiteral("Müller"));
     ASSERT_EQ(mueller.size(), 1u);
     EXPECT_NEAR(mueller.front().left(), 80, 1);
-    const QString all = text(file);
+    const QString all = Poppler::text(file);
     EXPECT_TRUE(all.contains(QStringLiteral("Müller 作业")));
     EXPECT_TRUE(all.contains(QStringLiteral("Société Ünïcode")));
     EXPECT_TRUE(all.contains(QStringLiteral("打样机 1")));
@@ -174,7 +164,7 @@ TEST_F(ReportTest, PageTextsFollowIsoModeMethodAndDateFormat)
         App::dateformat = c.dateformat;
         const QString file = writeReport(QStringLiteral("texts.pdf"));
         ASSERT_FALSE(file.isEmpty());
-        const QString all = text(file);
+        const QString all = Poppler::text(file);
         for (const char* s : c.present)
             EXPECT_TRUE(all.contains(QString::fromUtf8(s))) << c.method << " " << s;
         for (const char* s : c.absent)
@@ -320,7 +310,7 @@ TEST_F(ReportTest, FailuresLeaveAnExistingReportByteIdenticalAndOpenNothing)
     EXPECT_TRUE(messages[0].contains(QStringLiteral("disk full")));
     EXPECT_EQ(messages[1], QStringLiteral("Error Generating PDF"));
 
-    EXPECT_EQ(contents(target), QByteArray("%PDF-1.4 an earlier report"));
+    EXPECT_EQ(TestSupport::readFile(target), QByteArray("%PDF-1.4 an earlier report"));
     EXPECT_TRUE(opened.isEmpty());
 }
 
@@ -335,7 +325,7 @@ TEST_F(ReportTest, ReportIsWrittenToAPdfNameAndOnlyThatFileIsOpened)
         const QString file = writeReport(QString::fromLatin1(c.chosen));
         EXPECT_EQ(file, path(QString::fromLatin1(c.written)));
         EXPECT_EQ(opened, QStringList{path(QString::fromLatin1(c.written))});
-        EXPECT_TRUE(contents(file).startsWith("%PDF-"));
+        EXPECT_TRUE(TestSupport::readFile(file).startsWith("%PDF-"));
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("plain"))));
 

@@ -1,6 +1,7 @@
 // The proof label: the page-setup gate, the items drawn at their places and sizes, text
 // fitting, line ends, and a label printed to a PDF file.
 #include "reports_fixture.h"
+#include "poppler.h"
 
 #include "app_shell/app.h"
 #include "app_shell/pagesetup.h"
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
@@ -281,22 +281,6 @@ TEST_F(ProofLabel, PrinterThatCannotStartCountsNothingAsPrinted)
     EXPECT_FALSE(ColourManager::reportprinted);
 }
 
-namespace {
-
-// The text pdftotext finds in a PDF file; empty when the tool is missing.
-QString pdfText(const QString& pdf)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return QString();
-    QProcess p;
-    p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-} // namespace
-
 TEST_F(ProofLabel, PrintedToPdfInEnglishAndChinese)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -318,7 +302,7 @@ TEST_F(ProofLabel, PrintedToPdfInEnglishAndChinese)
         window->jobID->setText(QStringLiteral("Job 42 校样"));
         window->printreport_Action();
         EXPECT_TRUE(ColourManager::reportprinted);
-        const QString text = pdfText(pdf);
+        const QString text = Poppler::text(pdf);
         const QString signedText = Languages::getlang(Languages::lang_label_signed()).trimmed();
         const QString verdict = Languages::getlang(Languages::lang_label_pass());
         const QString version = Languages::getlang(Languages::lang_win_print_byzarnetsystemsltd_quorvanel())
@@ -333,5 +317,4 @@ TEST_F(ProofLabel, PrintedToPdfInEnglishAndChinese)
         if (!keep.isEmpty())
             QFile::copy(pdf, keep + QStringLiteral("/") + QFileInfo(pdf).fileName());
     }
-    Languages::clearTexts();
 }

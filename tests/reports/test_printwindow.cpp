@@ -6,6 +6,7 @@
 #include "localisation/languages.h"
 #include "platform/platform.h"
 #include "reports/printwindow.h"
+#include "support/controls.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -68,16 +69,11 @@ TEST_F(PrintWindow, ControlsSitAtTheirPlacesInFocusOrder)
     EXPECT_FALSE(w->savepdf->isDefault());
     EXPECT_FALSE(w->printreport->isDefault());
     // Tab order among the controls that take focus.
-    auto nextTab = [](QWidget* from) {
-        QWidget* n = from->nextInFocusChain();
-        while (n != from && !(n->focusPolicy() & Qt::TabFocus))
-            n = n->nextInFocusChain();
-        return n;
-    };
-    EXPECT_EQ(nextTab(w->jobID), w->savepdf);
-    EXPECT_EQ(nextTab(w->savepdf), w->cancel);
-    EXPECT_EQ(nextTab(w->cancel), w->printreport);
-    EXPECT_EQ(nextTab(w->printreport), w->jobID);
+    using TestSupport::nextTabStop;
+    EXPECT_EQ(nextTabStop(w->jobID), w->savepdf);
+    EXPECT_EQ(nextTabStop(w->savepdf), w->cancel);
+    EXPECT_EQ(nextTabStop(w->cancel), w->printreport);
+    EXPECT_EQ(nextTabStop(w->printreport), w->jobID);
 }
 
 TEST_F(PrintWindow, DateLineFollowsTheDateFormat)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +25,16 @@ template <class T> T* control(const QObject* window, const char* name)
         std::abort();
     }
     return found.front();
+}
+
+// The widget that Tab moves the focus to from from: the next one in the focus chain that
+// takes focus by Tab (from itself when no other does).
+inline QWidget* nextTabStop(QWidget* from)
+{
+    QWidget* n = from->nextInFocusChain();
+    while (n != from && !(n->focusPolicy() & Qt::TabFocus))
+        n = n->nextInFocusChain();
+    return n;
 }
 
 } // namespace TestSupport

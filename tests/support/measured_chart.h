@@ -6,7 +6,11 @@
 
 #include "colour_engine/colourmanager.h"
 
+#include <QString>
+#include <QStringList>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace TestSupport {
 
@@ -17,6 +21,27 @@ inline void resetColourState()
     ColourManager::initialise();
     ColourManager::targetcolours = std::make_unique<colourvalues>();
     ColourManager::colours = std::make_unique<colourvalues>();
+}
+
+// Makes the chart list of the shared state: display name and file name per entry.
+inline void setChartList(const std::vector<std::pair<QString, QString>>& charts)
+{
+    int i = 0;
+    for (const auto& [name, file] : charts) {
+        ColourManager::chartnames.at(i) = name;
+        ColourManager::chartfilenames.at(i) = file;
+        ++i;
+    }
+    ColourManager::knowncharts = i;
+}
+
+// Makes the proofer list of the shared state, one entry per name (an empty name too).
+inline void setProoferList(const QStringList& names)
+{
+    int i = 0;
+    for (const QString& n : names)
+        ColourManager::printers.at(i++) = n;
+    ColourManager::totalprinters = i;
 }
 
 // The usual ISO tolerances: primaries 5, paper 3, average 3, maximum 6, hue 2.5 and 1.5.

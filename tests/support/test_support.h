@@ -2,10 +2,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QLibrary>
 #include <stdexcept>
 #include <string>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -20,6 +23,19 @@ template <typename F> F symbol(QLibrary& lib, const char* name)
     if (!f)
         throw std::runtime_error(std::string("library lacks ") + name);
     return f;
+}
+
+// The whole content of a file, empty when it cannot be read.
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The names in a folder, hidden and system entries included, sorted by name.
+inline QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // A CMYK profile built with Little CMS: a small, smooth ink model with a paper of

@@ -196,15 +196,10 @@ TEST_F(ChartLibraryTest, ChartPopupRowsComeFromTheListAndTheSelectionFromTheFile
 {
     // Entries without a file name get no row; the match ignores letter case and the last
     // one counts.
-    const std::pair<QString, QString> entries[] = {{QStringLiteral("a.vqk"), QStringLiteral("A")},
-                                                   {QString(), QStringLiteral("Gap")},
-                                                   {QStringLiteral("b.vqk"), QStringLiteral("B")},
-                                                   {QStringLiteral("B.VQK"), QStringLiteral("B again")}};
-    ColourManager::knowncharts = 4;
-    for (int i = 0; i < 4; ++i) {
-        ColourManager::chartfilenames.at(i) = entries[i].first;
-        ColourManager::chartnames.at(i) = entries[i].second;
-    }
+    TestSupport::setChartList({{QStringLiteral("A"), QStringLiteral("a.vqk")},
+                               {QStringLiteral("Gap"), QString()},
+                               {QStringLiteral("B"), QStringLiteral("b.vqk")},
+                               {QStringLiteral("B again"), QStringLiteral("B.VQK")}});
     QComboBox popup;
     popup.addItem(QStringLiteral("stale"));
     struct Case {
@@ -226,10 +221,7 @@ TEST_F(ChartLibraryTest, ChartPopupRowsComeFromTheListAndTheSelectionFromTheFile
 
 TEST_F(ChartLibraryTest, ProoferPopupRowsCarryTheirEntryPositions)
 {
-    const QString names[] = {QStringLiteral("P1"), QString(), QStringLiteral("p2"), QStringLiteral("P2")};
-    for (int i = 0; i < 4; ++i)
-        ColourManager::printers.at(i) = names[i];
-    ColourManager::totalprinters = 4;
+    TestSupport::setProoferList({QStringLiteral("P1"), QString(), QStringLiteral("p2"), QStringLiteral("P2")});
     QComboBox popup;
     EXPECT_EQ(App::fillprinterpopup(&popup, QStringLiteral("P2"), false), 2);
     ASSERT_EQ(popup.count(), 3);

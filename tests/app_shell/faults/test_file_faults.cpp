@@ -28,14 +28,6 @@ using namespace ShellTest;
 
 namespace {
 
-struct SeamReset {
-    ~SeamReset()
-    {
-        SafeFile::writeFailureHook = nullptr;
-        App::copychartsStepHook = nullptr;
-    }
-};
-
 const QStringList storeFiles = {QStringLiteral("Preferenced181"), QStringLiteral("language"),
                                 QStringLiteral("pagesettings"), QStringLiteral("windowpositions")};
 
@@ -44,10 +36,7 @@ void mkfifo(const QString& path)
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << qPrintable(path);
 }
 
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
+using TestSupport::entries;
 
 void setState(const QString& company, const QString& language)
 {
@@ -85,7 +74,6 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ShellEnvironment s;
-        SeamReset reset;
         std::optional<TestSupport::TmpfsMount> disk;
         if (row.fault == Fault::FullDisk || row.fault == Fault::ReadOnlyFolder) {
             disk.emplace(s.userFolder(), 256);
@@ -102,9 +90,9 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
         ASSERT_TRUE(App::SetPreferences(true));
         QMap<QString, QByteArray> before;
         for (const QString& f : storeFiles)
-            before[f] = s.readFile(s.file(f));
+            before[f] = TestSupport::readFile(s.file(f));
         const QString chart = s.chartsFolder() + QStringLiteral("/c.vqk");
-        const QByteArray chartBefore = s.readFile(chart);
+        const QByteArray chartBefore = TestSupport::readFile(chart);
 
         switch (row.fault) {
         case Fault::InjectedEveryFile:
@@ -135,9 +123,9 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
                                                            "read-only. The files saved before are unchanged."));
         for (const QString& f : storeFiles) {
             if (row.unchanged.contains(f)) {
-                EXPECT_EQ(s.readFile(s.file(f)), before[f]) << qPrintable(f);
+                EXPECT_EQ(TestSupport::readFile(s.file(f)), before[f]) << qPrintable(f);
             } else if (SafeFile::isRegularFile(s.file(f))) {
-                EXPECT_NE(s.readFile(s.file(f)), before[f]) << qPrintable(f);   // saved
+                EXPECT_NE(TestSupport::readFile(s.file(f)), before[f]) << qPrintable(f);   // saved
             }
         }
         if (row.fault == Fault::FifoAsLanguageFile)
@@ -149,7 +137,7 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
         QString error;
         EXPECT_FALSE(ChartFile::save(chart, chartBytes(QStringLiteral("New chart")), &error));
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(s.readFile(chart), chartBefore);
+        EXPECT_EQ(TestSupport::readFile(chart), chartBefore);
 
         QStringList left = entries(s.userFolder());
         left.removeAll(QStringLiteral(".filler"));
@@ -162,17 +150,16 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
 TEST(FailedSave, LanguageSwitchThatCannotCopyKeepsTheActiveTexts)
 {
     ShellEnvironment s;
-    SeamReset reset;
     const QString active = s.env.resources() + QStringLiteral("/en.lproj/texts.json");
     s.writeFile(active, "{\"Languages.lang_button_cancel\": \"Cancel\"}");
     s.writeFile(s.env.resources() + QStringLiteral("/Languages/it.lproj/texts.json"),
                 "{\"Languages.lang_button_cancel\": \"Annulla\"}");
-    const QByteArray before = s.readFile(active);
+    const QByteArray before = TestSupport::readFile(active);
     SafeFile::writeFailureHook = [](const QString& p) { return p.endsWith(QLatin1String("texts.json")); };
     EXPECT_FALSE(Languages::setlang(QStringLiteral("it")));
     EXPECT_EQ(s.messages.size(), 1);
     EXPECT_EQ(Languages::langcode, QStringLiteral("en"));
-    EXPECT_EQ(s.readFile(active), before);
+    EXPECT_EQ(TestSupport::readFile(active), before);
     EXPECT_EQ(entries(s.env.resources()), (QStringList{QStringLiteral("Languages"), QStringLiteral("en.lproj")}));
 }
 
@@ -186,7 +173,6 @@ TEST(CopyCharts, InterruptedAfterOrDuringEachFileLosesNoChart)
         for (const bool duringWrite : {false, true}) {
             SCOPED_TRACE(QStringLiteral("stop at %1 %2").arg(stopAt).arg(duringWrite ? "during" : "after").toStdString());
             ShellEnvironment s;
-            SeamReset reset;
             for (const QString& n : names) {
                 s.addFactoryChart(n, QStringLiteral("New ") + n);
                 s.addUserChart(n, QStringLiteral("Old ") + n);
@@ -214,7 +200,6 @@ TEST(CopyCharts, InterruptedAfterOrDuringEachFileLosesNoChart)
 TEST(CopyCharts, FirstFailureIsToldOnceAndStopsAtOnce)
 {
     ShellEnvironment s;
-    SeamReset reset;
     for (int k = 0; k < 8; ++k)
         s.addFactoryChart(QStringLiteral("F%1.vqk").arg(k), QStringLiteral("F%1").arg(k));
     QDir().mkpath(s.chartsFolder());
@@ -245,7 +230,7 @@ TEST(CopyCharts, FirstFailureIsToldOnceAndStopsAtOnce)
     EXPECT_TRUE(App::copycharts());
     EXPECT_LT(t.elapsed(), 1000);
     EXPECT_TRUE(s.messages.isEmpty());
-    EXPECT_EQ(s.readFile(outside), QByteArray("not to be overwritten"));
+    EXPECT_EQ(TestSupport::readFile(outside), QByteArray("not to be overwritten"));
     EXPECT_FALSE(SafeFile::isRegularFile(s.chartsFolder() + QStringLiteral("/F1.vqk")));   // still the FIFO
     EXPECT_TRUE(QFileInfo(s.chartsFolder() + QStringLiteral("/F2.vqk")).isDir());
     for (int k = 3; k < 8; ++k)
@@ -369,12 +354,12 @@ TEST(StoredText, MacRomanPreferencesSurviveAStartAndASave)
     EXPECT_EQ(ColourManager::currentprinter, QString::fromUtf16(u"Épreuve A3"));
     EXPECT_EQ(ColourManager::printers.at(0), QString::fromUtf16(u"Épreuve A3"));
     ASSERT_TRUE(App::SetPreferences(true));
-    EXPECT_EQ(s.readFile(main), w.bytes());
+    EXPECT_EQ(TestSupport::readFile(main), w.bytes());
 
     // An edited name is written as UTF-8; the names not edited keep their bytes.
     ColourManager::companyname = QString::fromUtf16(u"Café Nouveau");
     ASSERT_TRUE(App::SetPreferences(true));
-    const QByteArray saved = s.readFile(main);
+    const QByteArray saved = TestSupport::readFile(main);
     EXPECT_TRUE(saved.contains(QByteArray("Caf\xc3\xa9 Nouveau")));
     EXPECT_EQ(saved.count(proofer), 2);
 }

@@ -200,7 +200,7 @@ TEST(MenuBar, PageSetupStoresAndWritesOnlyWhenConfirmed)
     };
     item->trigger();
     EXPECT_EQ(App::pagesettings, QStringLiteral("stored page setup text"));
-    EXPECT_EQ(s.readFile(s.file(QStringLiteral("Preferenced181"))), QByteArray("stored"));
+    EXPECT_EQ(TestSupport::readFile(s.file(QStringLiteral("Preferenced181"))), QByteArray("stored"));
 
     MenuHandlers::pageSetupDialogHandler = [](QPrinter& p) {
         p.setPageSize(QPageSize(QPageSize::Letter));
@@ -210,6 +210,6 @@ TEST(MenuBar, PageSetupStoresAndWritesOnlyWhenConfirmed)
     item->trigger();
     EXPECT_EQ(App::pagesettings, PageSetup::SetupString(*App::PS));
     EXPECT_TRUE(App::pagesettings.contains(QStringLiteral("orientation=landscape")));
-    EXPECT_EQ(s.readFile(s.file(QStringLiteral("pagesettings"))), App::pagesettings.toUtf8());
-    EXPECT_NE(s.readFile(s.file(QStringLiteral("Preferenced181"))), QByteArray("stored"));
+    EXPECT_EQ(TestSupport::readFile(s.file(QStringLiteral("pagesettings"))), App::pagesettings.toUtf8());
+    EXPECT_NE(TestSupport::readFile(s.file(QStringLiteral("Preferenced181"))), QByteArray("stored"));
 }

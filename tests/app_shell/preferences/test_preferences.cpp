@@ -10,6 +10,7 @@
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/binarystream.h"
+#include "support/measured_chart.h"
 
 #include <gtest/gtest.h>
 
@@ -151,11 +152,11 @@ TEST(PreferencesStore, WritesTheMainFileAndSideFilesByteForByte)
         "02"                            // date format
         "026974"                        // "it"
         "03454f46");                    // "EOF"
-    EXPECT_EQ(s.readFile(mainFile(s)).toHex(), expected.toHex());
-    EXPECT_EQ(s.readFile(s.file(QStringLiteral("windowpositions"))).toHex(),
+    EXPECT_EQ(TestSupport::readFile(mainFile(s)).toHex(), expected.toHex());
+    EXPECT_EQ(TestSupport::readFile(s.file(QStringLiteral("windowpositions"))).toHex(),
               QByteArray::fromHex("013d0081ff03008101f4016f").toHex());
-    EXPECT_EQ(s.readFile(s.file(QStringLiteral("language"))), QByteArray("it\n"));
-    EXPECT_EQ(s.readFile(s.file(QStringLiteral("pagesettings"))), QByteArray("QVPageSetup=1;size=595x842"));
+    EXPECT_EQ(TestSupport::readFile(s.file(QStringLiteral("language"))), QByteArray("it\n"));
+    EXPECT_EQ(TestSupport::readFile(s.file(QStringLiteral("pagesettings"))), QByteArray("QVPageSetup=1;size=595x842"));
 }
 
 TEST(PreferencesStore, RoundTripsEveryField)
@@ -386,9 +387,7 @@ TEST(PreferencesStore, AFileCutAtAnyLengthLeavesTheStateUntouched)
     prefsmaximumtolerance = 7.0f;
     prefsaveragetolerance = 2.5f;
     currentprinter = QStringLiteral("P2");
-    printers.at(0) = QStringLiteral("P1");
-    printers.at(1) = QStringLiteral("P2");
-    totalprinters = 2;
+    TestSupport::setProoferList({QStringLiteral("P1"), QStringLiteral("P2")});
     App::infovisible = false;
     Preferences::unnamedField = "x";
     App::openpdf = false;
@@ -399,7 +398,7 @@ TEST(PreferencesStore, AFileCutAtAnyLengthLeavesTheStateUntouched)
     ASSERT_TRUE(App::SetPreferences(true));
     targetfilename = currenttarget;   // as the read sets both
     const QStringList written = mainFileState();
-    const QByteArray full = s.readFile(mainFile(s));
+    const QByteArray full = TestSupport::readFile(mainFile(s));
     ASSERT_GT(full.size(), 80);
     // Without a language side file the main file's own language is the one read.
     ASSERT_TRUE(QFile::remove(s.file(QStringLiteral("language"))));
@@ -532,7 +531,7 @@ TEST(PreferencesStore, PageSettingsSideFile)
     App::pagesettings = QStringLiteral("QVPageSetup=1;size=100x100");
     s.writeFile(s.file(QStringLiteral("pagesettings")), "QVPageSetup=1;size=595x842;a much longer text than the new one");
     ASSERT_TRUE(App::SetPreferences(true));
-    EXPECT_EQ(s.readFile(s.file(QStringLiteral("pagesettings"))), QByteArray("QVPageSetup=1;size=100x100"));
+    EXPECT_EQ(TestSupport::readFile(s.file(QStringLiteral("pagesettings"))), QByteArray("QVPageSetup=1;size=100x100"));
 }
 
 TEST(FirstStart, CreatesTheFolderInstallsTheChartsAndWritesTheDefaults)
@@ -586,7 +585,7 @@ TEST(PreferencesStore, NothingIsWrittenOverPreferencesThatWereNotRead)
     s.writeFile(s.file(QStringLiteral("windowpositions")), QByteArray::fromHex("000a0014ffe2002801f40190"));
 
     EXPECT_FALSE(App::SetPreferences(true));
-    EXPECT_EQ(s.readFile(mainFile(s)), stored);
+    EXPECT_EQ(TestSupport::readFile(mainFile(s)), stored);
 
     // A main file that cannot be opened: the error, and no write afterwards.
     const QString unreadable = mainFile(s, Preferences::newestGeneration);
@@ -595,8 +594,10 @@ TEST(PreferencesStore, NothingIsWrittenOverPreferencesThatWereNotRead)
     EXPECT_FALSE(App::SetPreferences(false));
     EXPECT_EQ(s.messages, QStringList{QStringLiteral("Error Loading Preferences")});
     EXPECT_FALSE(App::SetPreferences(true));
-    EXPECT_EQ(s.readFile(s.file(QStringLiteral("pagesettings"))), QByteArray("QVPageSetup=1;size=595x842;stored"));
-    EXPECT_EQ(s.readFile(s.file(QStringLiteral("windowpositions"))).toHex(), QByteArray("000a0014ffe2002801f40190"));
+    EXPECT_EQ(TestSupport::readFile(s.file(QStringLiteral("pagesettings"))),
+              QByteArray("QVPageSetup=1;size=595x842;stored"));
+    EXPECT_EQ(TestSupport::readFile(s.file(QStringLiteral("windowpositions"))).toHex(),
+              QByteArray("000a0014ffe2002801f40190"));
 }
 
 // The start-up language check may end the program in the middle of the read: the stored page
@@ -620,8 +621,8 @@ TEST(PreferencesStore, LanguageSwitchAtStartLeavesTheStoredFilesWhole)
     EXPECT_EQ(App::pagesettings, QString::fromLatin1(page));
 
     EXPECT_FALSE(App::SetPreferences(true));   // the main window closing as the program quits
-    EXPECT_EQ(s.readFile(s.file(QStringLiteral("pagesettings"))), page);
-    EXPECT_EQ(s.readFile(mainFile(s)), f.bytes());
+    EXPECT_EQ(TestSupport::readFile(s.file(QStringLiteral("pagesettings"))), page);
+    EXPECT_EQ(TestSupport::readFile(mainFile(s)), f.bytes());
 }
 
 TEST(Upgrade, FromTheOldestFileResetsThePositionsAndPlacesTheWindow)
@@ -644,7 +645,7 @@ TEST(Upgrade, FromTheOldestFileResetsThePositionsAndPlacesTheWindow)
 
     // The next save writes the newest generation and leaves the old file alone.
     ASSERT_TRUE(App::SetPreferences(true));
-    EXPECT_EQ(s.readFile(mainFile(s, 0)), f.bytes());
+    EXPECT_EQ(TestSupport::readFile(mainFile(s, 0)), f.bytes());
     EXPECT_TRUE(QFileInfo::exists(mainFile(s)));
     u->close();   // the close box in any state
     EXPECT_TRUE(App::upgradeclosed);
@@ -685,8 +686,8 @@ TEST(Upgrade, SavingWhileOnlyAnOlderFileExistsWritesTheNewestWithoutUpgrading)
     EXPECT_TRUE(App::SetPreferences(true));
     EXPECT_EQ(upgradewindowIfAny(), nullptr);
     EXPECT_TRUE(App::upgradeclosed);
-    EXPECT_EQ(s.readFile(mainFile(s, 1)), f.bytes());
-    BinaryReader r(s.readFile(mainFile(s)));
+    EXPECT_EQ(TestSupport::readFile(mainFile(s, 1)), f.bytes());
+    BinaryReader r(TestSupport::readFile(mainFile(s)));
     EXPECT_EQ(r.readPString(), QStringLiteral("1.4"));
     EXPECT_EQ(r.readPString(), QStringLiteral("Kept Ltd"));
     EXPECT_TRUE(s.messages.isEmpty());

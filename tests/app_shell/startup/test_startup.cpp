@@ -53,6 +53,7 @@ bool runUntil(const std::function<bool()>& done)
 }
 
 using ShellTest::FakeMainWindow;
+using TestSupport::readFile;
 
 QByteArray prefsBytes(bool withEndMark)
 {
@@ -73,12 +74,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "shell_fixture.h"
+
 #include "app_shell/app.h"
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
@@ -101,22 +103,6 @@ TEST(AppUtilities, FileTimeoutReturnsAtOnceForAReadableFileAndFalseAfterTheTime)
     EXPECT_TRUE(App::filetimeout(later, 2.0));
 }
 
-class FakeMainWindow : public MainWindowServices {
-public:
-    bool printEnabled = true;
-    int erasingRefreshes = 0;
-    QWidget* widget() override { return nullptr; }
-    int clientWidth() const override { return 0; }
-    void setwidth() override {}
-    void updatelists() override {}
-    void updatemainwindow() override {}
-    void updatetolerances() override {}
-    void setPrintResultsEnabled(bool e) override { printEnabled = e; }
-    void setMeasureButtonEnabled(bool) override {}
-    void refresh(bool erase) override { erasingRefreshes += erase ? 1 : 0; }
-    QString resultText(const char*) const override { return QString(); }
-};
-
 TEST(AppUtilities, ResetMeasurementsClearsFlagsAndKeepsValues)
 {
     ColourManager::initialise();
@@ -128,7 +114,7 @@ TEST(AppUtilities, ResetMeasurementsClearsFlagsAndKeepsValues)
         ColourManager::colours->active[i] = true;
         ColourManager::colours->L[i] = 40 + i;
     }
-    FakeMainWindow window;
+    ShellTest::FakeMainWindow window;
     bool suggestionsShown = true;
     int hides = 0;
     Windows::mainwindow = [&]() -> MainWindowServices* { return &window; };
@@ -149,9 +135,7 @@ TEST(AppUtilities, ResetMeasurementsClearsFlagsAndKeepsValues)
     App::resetmeasurements();   // a hidden suggestions window stays hidden
     EXPECT_EQ(hides, 1);
 
-    Windows::mainwindow = nullptr;
-    Windows::suggestionsVisible = nullptr;
-    Windows::hideSuggestions = nullptr;
+    ShellTest::clearWindowHooks();
     ColourManager::initialise();
 }
 

@@ -32,8 +32,8 @@ namespace {
 
 // ---- child side -------------------------------------------------------------------------
 
-using E2E::readFile;
 using E2E::say;
+using TestSupport::readFile;
 
 // Opens the preferences window from the File menu, chooses Italian and presses OK.
 // A read-only package is read-only also for a test run by root: the press is made as an

@@ -88,12 +88,11 @@ void drive(ProgramRun& p)
     }
 
     if (Poppler::available()) {
-        const QString en = Poppler::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), english, QStringLiteral("-")});
+        const QString en = Poppler::text(english);
         EXPECT_TRUE(en.contains(QStringLiteral("Müller 作业")));
         EXPECT_TRUE(en.contains(QStringLiteral("Fail")));
         EXPECT_TRUE(en.contains(chart));
-        const QString zh = Poppler::run(QStringLiteral("pdftotext"),
-                                        {QStringLiteral("-layout"), chinese + QStringLiteral(".pdf"), QStringLiteral("-")});
+        const QString zh = Poppler::text(chinese + QStringLiteral(".pdf"));
         EXPECT_TRUE(zh.contains(QStringLiteral("Müller 作业")));
         EXPECT_TRUE(zh.contains(Languages::getlang(Languages::lang_label_fail())));
         for (const QString& f : {english, chinese + QStringLiteral(".pdf")})

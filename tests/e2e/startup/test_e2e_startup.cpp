@@ -13,6 +13,7 @@
 #include "platform/binarystream.h"
 #include "setup_windows/setdefaultswindow.h"
 #include "support/controls.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,9 @@ namespace {
 // ---- child side -------------------------------------------------------------------------
 
 using E2E::ChildRun;
-using E2E::readFile;
 using E2E::say;
 using TestSupport::control;
+using TestSupport::readFile;
 
 QWidget* topLevel(const char* name)
 {
@@ -145,8 +146,7 @@ void driveFirstStart()
     say("firstrun_rows", w->targetlist->count());
     // The chart the first start stored, before the window is confirmed.
     {
-        QFile stored(App::userFolder() + QStringLiteral("/Preferenced181"));
-        BinaryReader r(stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray());
+        BinaryReader r(preferencesBytes());
         r.readPString();
         r.readPString();
         say("first_stored_chart", r.readPString());

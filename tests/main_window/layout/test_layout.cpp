@@ -175,10 +175,11 @@ TEST_F(MainWindowLayout, EveryControlAsLaidOut)
         }
     }
     EXPECT_EQ(seen, 68); // the 69th control is the timer
-    EXPECT_EQ(control<QTimer>(w, "Timer1")->objectName(), QStringLiteral("Timer1"));
-    EXPECT_EQ(control<QTimer>(w, "Timer1")->interval(), 2000);
-    EXPECT_FALSE(control<QTimer>(w, "Timer1")->isSingleShot());
-    EXPECT_TRUE(control<QTimer>(w, "Timer1")->isActive());
+    const QTimer* timer = control<QTimer>(w, "Timer1");
+    EXPECT_EQ(timer->objectName(), QStringLiteral("Timer1"));
+    EXPECT_EQ(timer->interval(), 2000);
+    EXPECT_FALSE(timer->isSingleShot());
+    EXPECT_TRUE(timer->isActive());
 
     // Each control lies inside the group box it belongs to.
     for (QGroupBox* box : w->client()->findChildren<QGroupBox*>())

@@ -8,8 +8,8 @@
 namespace {
 
 using MainWindowFixture::setChart;
-using MainWindowFixture::setChartList;
-using MainWindowFixture::setProoferList;
+using TestSupport::setChartList;
+using TestSupport::setProoferList;
 using MainWindowFixture::writeChart;
 
 class MainWindowSetup : public MainWindowFixture::Test {};

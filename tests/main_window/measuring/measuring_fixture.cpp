@@ -114,8 +114,8 @@ void Test::loadChart(int perRow, int rows, const std::vector<Lab>& labs)
     }
     const QString file = QStringLiteral("Test strip.vqk");
     ASSERT_TRUE(c.writer().saveTo(App::chartsFolder() + QLatin1Char('/') + file));
-    MainWindowFixture::setChartList({{QStringLiteral("Test strip"), file}});
-    MainWindowFixture::setProoferList({QStringLiteral("Proofer A")});
+    TestSupport::setChartList({{QStringLiteral("Test strip"), file}});
+    TestSupport::setProoferList({QStringLiteral("Proofer A")});
     ColourManager::currenttarget = file;
     ColourManager::currentprinter = QStringLiteral("Proofer A");
     mw->updatelists();

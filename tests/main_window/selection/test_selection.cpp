@@ -6,8 +6,8 @@
 namespace {
 
 namespace CM = ColourManager;
-using MainWindowFixture::setChartList;
-using MainWindowFixture::setProoferList;
+using TestSupport::setChartList;
+using TestSupport::setProoferList;
 using MainWindowFixture::writeChart;
 
 class Selection : public MainWindowFixture::Test {

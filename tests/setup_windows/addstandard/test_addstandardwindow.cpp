@@ -454,7 +454,7 @@ TEST_F(AddStandardTest, AnExistingChartIsReplacedOnlyOnOk)
     EXPECT_EQ(boxes[0].text, QStringLiteral("Unable to generate chart standard file\rQuorvanel ISO - A.B"));
     EXPECT_EQ(boxes[0].title, QStringLiteral("Overwrite Chart?"));
     EXPECT_EQ(boxes[0].flags, Platform::MsgOKCancel);
-    EXPECT_EQ(shell.readFile(chartPath(file)), old);
+    EXPECT_EQ(TestSupport::readFile(chartPath(file)), old);
     EXPECT_FALSE(closed());
     EXPECT_EQ(ColourManager::currenttarget, QStringLiteral("Before.vqk"));
 
@@ -489,7 +489,7 @@ TEST_F(AddStandardTest, AReadOnlyChartFolderKeepsTheOldFileAndTheWindow)
 
     ASSERT_EQ(boxes.size(), 2u);   // the overwrite question, then the failure
     EXPECT_EQ(boxes[1].text, QStringLiteral("Unable to generate chart standard file"));
-    EXPECT_EQ(shell.readFile(chartPath(file)), old);
+    EXPECT_EQ(TestSupport::readFile(chartPath(file)), old);
     EXPECT_EQ(chartFiles(), QStringList{file});
     EXPECT_EQ(ColourManager::currenttarget, QStringLiteral("Before.vqk"));
     EXPECT_FALSE(closed());

@@ -34,11 +34,7 @@ public:
     }
 };
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestSupport::readFile;
 
 // A real CMYK profile: Debian's default when installed, else one built with Little CMS.
 std::unique_ptr<CMProfileMBS> cmykProfile()
@@ -279,7 +275,7 @@ TEST(ChartBuilder, WriteThenReadEveryLayout)
         EXPECT_EQ(QFileInfo(r.path).fileName(), r.fileName);
 
         ChartReader::Refusal why;
-        const auto chart = ChartReader::parse(readAll(r.path), &why);
+        const auto chart = ChartReader::parse(readFile(r.path), &why);
         ASSERT_TRUE(chart) << static_cast<int>(why);
         EXPECT_EQ(chart->family, e.family);
         EXPECT_EQ(chart->name, r.chartName);
@@ -318,7 +314,7 @@ TEST(ChartBuilder, AFailingTransformWritesNothingAndKeepsTheOldFile)
     const StripLayout& l = layout("FOGRA3");
     const auto first = ChartBuilder::build(l, QStringLiteral("Keep"), {}, good, dir.path());
     ASSERT_TRUE(first.ok());
-    const QByteArray before = readAll(first.path);
+    const QByteArray before = readFile(first.path);
 
     for (int failAt : {0, 40, 71}) {
         FakeTransform bad;
@@ -326,7 +322,7 @@ TEST(ChartBuilder, AFailingTransformWritesNothingAndKeepsTheOldFile)
         const auto r = ChartBuilder::build(l, QStringLiteral("Keep"), ChartBuilder::Tolerances{1, 1, 1, 1, 1, 1}, bad, dir.path());
         EXPECT_EQ(r.status, ChartBuilder::Status::TransformFailed) << failAt;
         EXPECT_FALSE(r.detail.isEmpty());
-        EXPECT_EQ(readAll(first.path), before);
+        EXPECT_EQ(readFile(first.path), before);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{first.fileName});
 }
@@ -340,7 +336,7 @@ TEST(ChartBuilder, RebuildReplacesTheFileAndBadTargetsAreReported)
     const auto b = ChartBuilder::build(l, QStringLiteral("A,B"), ChartBuilder::Tolerances{9, 9, 9, 9, 9, 9}, t, dir.path());
     ASSERT_TRUE(a.ok() && b.ok());
     EXPECT_EQ(a.path, b.path);
-    const auto chart = ChartReader::parse(readAll(b.path));
+    const auto chart = ChartReader::parse(readFile(b.path));
     ASSERT_TRUE(chart);
     EXPECT_EQ(chart->name, QStringLiteral("Quorvanel ISO - A,B"));
     EXPECT_EQ(chart->paperTolerance, 9.0f);

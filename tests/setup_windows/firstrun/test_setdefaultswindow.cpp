@@ -31,7 +31,7 @@ protected:
         MainWindowFixture::writeChart(QStringLiteral("quorvanel iso - iso coated v2 (eci).VQK"), QStringLiteral("ECI"), 6, 2);
         MainWindowFixture::writeChart(QStringLiteral("Z last.vqk"), QStringLiteral("Z last"), 7, 3);
         // An earlier proofer list that a refused entry must leave alone.
-        MainWindowFixture::setProoferList({QStringLiteral("Old proofer"), QStringLiteral("Second")});
+        TestSupport::setProoferList({QStringLiteral("Old proofer"), QStringLiteral("Second")});
         ColourManager::currentprinter = QStringLiteral("Old proofer");
         ColourManager::companyname = QStringLiteral("Old company");
         main = openedMainWindow();
@@ -116,14 +116,8 @@ TEST_F(FirstRunWindow, FrameControlsAndCaptions)
 
     // Focus order: company, proofer, chart, OK, Cancel, language.
     const QList<QWidget*> order{w->companyname, w->printername, w->targetlist, w->OK, w->cancel, w->languagemenu};
-    auto nextTabStop = [](QWidget* from) {
-        QWidget* n = from->nextInFocusChain();
-        while (n != from && !(n->focusPolicy() & Qt::TabFocus))
-            n = n->nextInFocusChain();
-        return n;
-    };
     for (int i = 0; i + 1 < order.size(); ++i)
-        EXPECT_EQ(nextTabStop(order.at(i)), order.at(i + 1)) << i;
+        EXPECT_EQ(TestSupport::nextTabStop(order.at(i)), order.at(i + 1)) << i;
 
 }
 
@@ -141,7 +135,6 @@ TEST_F(FirstRunWindow, EveryLabelShowsItsWholeTextInEveryLanguage)
             EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 8, b->width()) << language.code.toStdString();
         delete w;
     }
-    Languages::clearTexts();
 }
 
 TEST_F(FirstRunWindow, AskedForAgainWhileBeingBuiltStaysOneWindow)

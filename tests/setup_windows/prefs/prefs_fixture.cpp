@@ -8,6 +8,7 @@
 #include "setup_windows/addprinterwindow.h"
 #include "setup_windows/install.h"
 #include "support/chart_bytes.h"
+#include "support/measured_chart.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -73,9 +74,7 @@ void Fixture::storeStartingState()
     App::windowtoopen.clear();
     usecharttolerances = false;
     companyname = QStringLiteral("Acme");
-    printers.at(0) = QStringLiteral("P1");
-    printers.at(1) = QStringLiteral("P2");
-    totalprinters = 2;
+    TestSupport::setProoferList({QStringLiteral("P1"), QStringLiteral("P2")});
     currentprinter = QStringLiteral("P2");
     currenttarget = QStringLiteral("a.vqk");
     App::buildtargetlist();
@@ -92,7 +91,7 @@ void Fixture::store()
 
 QByteArray Fixture::storedPreferences() const
 {
-    return env.readFile(env.file(QStringLiteral("Preferenced181")));
+    return TestSupport::readFile(env.file(QStringLiteral("Preferenced181")));
 }
 
 void Fixture::finishMeasurement()

@@ -411,8 +411,8 @@ TEST_F(Fixture, LanguageSwitch)
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(Languages::langcode, QStringLiteral("it"));
-    EXPECT_EQ(env.readFile(env.file(QStringLiteral("language"))), QByteArray("it\n"));
-    EXPECT_EQ(env.readFile(env.env.resources() + QStringLiteral("/en.lproj/texts.json")),
+    EXPECT_EQ(TestSupport::readFile(env.file(QStringLiteral("language"))), QByteArray("it\n"));
+    EXPECT_EQ(TestSupport::readFile(env.env.resources() + QStringLiteral("/en.lproj/texts.json")),
               QByteArray("{\"Languages.lang_button_ok\": \"OK it\"}"));
     EXPECT_EQ(ColourManager::companyname, QStringLiteral("Before Quit"));
     EXPECT_EQ(PrefswindowIfExists(), nullptr);

@@ -5,6 +5,7 @@
 #include "colour_engine/colourmanager.h"
 #include "setup_windows/addprinterwindow.h"
 #include "setup_windows/proofernames.h"
+#include "support/measured_chart.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -133,10 +134,7 @@ TEST_F(Fixture, RemovingAProofer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        printers.at(0) = QStringLiteral("P1");
-        printers.at(1) = QStringLiteral("P2");
-        printers.at(2) = QStringLiteral("P3");
-        totalprinters = 3;
+        TestSupport::setProoferList({QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")});
         currentprinter = QString::fromLatin1(c.current);
         class Prefswindow* prefs = open();
         prefs->printerlist->setCurrentIndex(prefs->printerlist->findText(QString::fromLatin1(c.removed)));
@@ -158,11 +156,7 @@ TEST_F(Fixture, RemovingAProoferActsOnTheChosenRowOnly)
 {
     using namespace ColourManager;
     // An empty entry gets no row, so row positions and entry positions differ after it.
-    printers.at(0) = QStringLiteral("P1");
-    printers.at(1).clear();
-    printers.at(2) = QStringLiteral("P3");
-    printers.at(3) = QStringLiteral("P4");
-    totalprinters = 4;
+    TestSupport::setProoferList({QStringLiteral("P1"), QString(), QStringLiteral("P3"), QStringLiteral("P4")});
     currentprinter = QStringLiteral("P1");
     class Prefswindow* prefs = open();
     ASSERT_EQ(prefs->printerlist->count(), 3);
