@@ -10,10 +10,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -82,24 +82,28 @@ TEST(SafeWrite, FullAndReadOnlyDiskKeepTheOldFile)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("disk"));
-    for (const bool readOnly : {false, true}) {
-        SCOPED_TRACE(readOnly ? "read-only" : "full");
+    enum class Disk { FillsUpOnTheWay, Full, ReadOnly };
+    for (const Disk state : {Disk::FillsUpOnTheWay, Disk::Full, Disk::ReadOnly}) {
+        SCOPED_TRACE(static_cast<int>(state));
         TestSupport::TmpfsMount disk(folder, 64);
         if (!disk.mounted())
             GTEST_SKIP() << qPrintable(disk.skipReason());
         const QString path = folder + QStringLiteral("/Preferenced181");
         const QByteArray old(1000, 'o');
         writeRaw(path, old);
-        ASSERT_TRUE(readOnly ? disk.makeReadOnly() : disk.fill());
+        if (state != Disk::FillsUpOnTheWay)
+            ASSERT_TRUE(state == Disk::ReadOnly ? disk.makeReadOnly() : disk.fill());
         QString error;
-        // Larger than any buffer, and a small one that only the flush can find failing.
-        for (const qsizetype size : {qsizetype(200 * 1024), qsizetype(10)}) {
+        // Larger than the disk and any buffer; on a full disk also a small one that only a
+        // late step can find failing.
+        std::vector<qsizetype> sizes{200 * 1024};
+        if (state != Disk::FillsUpOnTheWay)
+            sizes.push_back(10);
+        for (const qsizetype size : sizes) {
             EXPECT_FALSE(SafeFile::writeFileAtomically(path, QByteArray(size, 'n'), &error)) << size;
             // The system's own reason, with the file it was for.
-            EXPECT_TRUE(error.startsWith(path)) << qPrintable(error);
-            EXPECT_TRUE(error.endsWith(readOnly ? QStringLiteral("Read-only file system")
-                                                : QStringLiteral("No space left on device")))
-                << qPrintable(error);
+            EXPECT_EQ(error, path + (state == Disk::ReadOnly ? QStringLiteral(": Read-only file system")
+                                                             : QStringLiteral(": No space left on device")));
             EXPECT_EQ(readAll(path), old);
         }
         QStringList left = entries(folder);
