@@ -4,7 +4,6 @@
 
 #include "app_shell/app.h"
 #include "app_shell/app_startup.h"
-#include "app_shell/chartreader.h"
 #include "app_shell/pagesetup.h"
 #include "app_shell/upgradewindow.h"
 #include "app_shell/windows.h"
@@ -97,13 +96,7 @@ int removeSaveLeftovers()
 {
     if (Platform::ApplicationSupportFolder().isEmpty())
         return 0;
-    static const QStringList storeFiles = {mainFileNames().at(newestGeneration), QStringLiteral("language"),
-                                           QStringLiteral("pagesettings"), QStringLiteral("windowpositions")};
-    const int store = SafeFile::removeLeftovers(App::userFolder(), [](const QString& target) {
-        return storeFiles.contains(target);
-    });
-    const int charts = SafeFile::removeLeftovers(App::chartsFolder(), &ChartReader::isChartFileName);
-    return store + charts;
+    return SafeFile::removeLeftovers(App::userFolder()) + SafeFile::removeLeftovers(App::chartsFolder());
 }
 
 } // namespace Preferences

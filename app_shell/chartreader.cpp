@@ -248,17 +248,7 @@ void commit(const ChartData& chart, const QString& filename)
 bool isSafeChartFileName(const QString& filename)
 {
     return !filename.isEmpty() && !filename.startsWith(QLatin1Char('.')) && !filename.contains(QLatin1Char('/'))
-           && !filename.contains(QChar(0)) && !isSaveLeftover(filename);
-}
-
-bool isChartFileName(const QString& filename)
-{
-    return filename.endsWith(QStringLiteral(".vqk"), Qt::CaseInsensitive);
-}
-
-bool isSaveLeftover(const QString& filename)
-{
-    return isChartFileName(SafeFile::leftoverTarget(filename));
+           && !filename.contains(QChar(0)) && !SafeFile::isWriteTemporary(filename);
 }
 
 } // namespace ChartReader

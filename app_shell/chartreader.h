@@ -65,14 +65,8 @@ Family familyOf(const QString& name, const QString& version);
 void commit(const ChartData& chart, const QString& filename);
 
 // A file name that may be looked up in the chart folder: not empty, not hidden, no path
-// separator, no NUL, so that it can never reach outside the folder, and not the temporary
-// of an interrupted chart write.
+// separator, no NUL, so that it can never reach outside the folder, and not a temporary of
+// the write helper. What follows the last dot is never looked at.
 bool isSafeChartFileName(const QString& filename);
-
-// True for a chart definition's file name (".vqk", letter case ignored).
-bool isChartFileName(const QString& filename);
-
-// True for the temporary file of an interrupted write of a chart ("x.vqk.a1B2c3").
-bool isSaveLeftover(const QString& filename);
 
 } // namespace ChartReader

@@ -166,11 +166,11 @@ bool setlang(const QString& code)
         return true;
     }
 
-    // Copy the new texts beside the active folder under a hidden name first; the active
-    // folder is touched only once the copy is complete.
+    // Copy the new texts beside the active folder under a hidden name carrying the program's
+    // mark first; the active folder is touched only once the copy is complete.
     const QString activeName = QFileInfo(active).fileName();
-    const QString incoming = resources + QStringLiteral("/.") + activeName + QStringLiteral(".new");
-    const QString outgoing = resources + QStringLiteral("/.") + activeName + QStringLiteral(".old");
+    const QString incoming = resources + QLatin1Char('/') + SafeFile::temporaryName(activeName, QStringLiteral("new"));
+    const QString outgoing = resources + QLatin1Char('/') + SafeFile::temporaryName(activeName, QStringLiteral("old"));
     if (!removeItem(incoming) || !copyFolder(stored, incoming)) {
         removeItem(incoming);
         reportFailedSwitch();

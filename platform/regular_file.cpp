@@ -58,11 +58,23 @@ const char* describe(Status status)
 
 namespace {
 
-// check(), also giving the status of the file the path leads to.
-Status checkSeen(const std::string& path, struct stat& st)
+// Unreadable, with the system's error number kept for the caller.
+Status unreadable(int code, int* errorCode)
 {
-    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR || path.empty() ? Status::Missing : Status::Unreadable;
+    if (errorCode)
+        *errorCode = code;
+    return Status::Unreadable;
+}
+
+// check(), also giving the status of the file the path leads to.
+Status checkSeen(const std::string& path, struct stat& st, int* errorCode)
+{
+    if (path.empty())
+        return Status::Missing;
+    if (::lstat(path.c_str(), &st) != 0) {
+        const int code = errno;
+        return code == ENOENT || code == ENOTDIR ? Status::Missing : unreadable(code, errorCode);
+    }
     if (S_ISLNK(st.st_mode)) {
         const std::string target = resolved(path);
         if (target.empty())
@@ -78,10 +90,10 @@ Status checkSeen(const std::string& path, struct stat& st)
 
 } // namespace
 
-Status check(const std::string& path)
+Status check(const std::string& path, int* errorCode)
 {
     struct stat st {};
-    return checkSeen(path, st);
+    return checkSeen(path, st, errorCode);
 }
 
 Identity identify(const std::string& path)
@@ -98,18 +110,20 @@ Identity identify(const std::string& path)
     return id;
 }
 
-Status read(const std::string& path, std::size_t maxBytes, bool refuseLarger, std::string& out)
+Status read(const std::string& path, std::size_t maxBytes, bool refuseLarger, std::string& out, int* errorCode)
 {
     out.clear();
     struct stat seen {};
-    const Status status = checkSeen(path, seen);
+    const Status status = checkSeen(path, seen, errorCode);
     if (status != Status::Ok)
         return status;
     // Non-blocking, so that a FIFO put in the file's place after the check cannot hold the
     // open; the descriptor is checked once more below.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT ? Status::Missing : Status::Unreadable;
+    if (fd < 0) {
+        const int code = errno;
+        return code == ENOENT ? Status::Missing : unreadable(code, errorCode);
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -132,8 +146,9 @@ Status read(const std::string& path, std::size_t maxBytes, bool refuseLarger, st
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
+            const int code = errno;
             ::close(fd);
-            return Status::Unreadable;
+            return unreadable(code, errorCode);
         }
         if (n == 0)
             break;

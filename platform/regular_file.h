@@ -23,8 +23,9 @@ enum class Status {
 const char* describe(Status status);
 
 // What path is: Ok for a regular file (directly, or through links that stay in the folder
-// that holds path), otherwise why it is not one.
-Status check(const std::string& path);
+// that holds path), otherwise why it is not one. For Unreadable, *errorCode (when given)
+// receives the system's error number (a name too long, no permission, ...).
+Status check(const std::string& path, int* errorCode = nullptr);
 
 // What stat tells of a regular file (links followed), to see whether it is still the file
 // read earlier: a file replaced by renaming has another inode, one rewritten in place
@@ -40,7 +41,9 @@ struct Identity {
 Identity identify(const std::string& path);
 
 // Reads at most maxBytes of the regular file path into out. When refuseLarger is set, a
-// file holding more than maxBytes gives TooLarge and out stays empty.
-Status read(const std::string& path, std::size_t maxBytes, bool refuseLarger, std::string& out);
+// file holding more than maxBytes gives TooLarge and out stays empty. For Unreadable,
+// *errorCode (when given) receives the system's error number.
+Status read(const std::string& path, std::size_t maxBytes, bool refuseLarger, std::string& out,
+            int* errorCode = nullptr);
 
 } // namespace RegularFile

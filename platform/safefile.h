@@ -1,9 +1,11 @@
 // The program's one way to write a file, and its way to read one from the user's folder.
 //
-// Writing: the bytes go to a temporary file beside the target (QSaveFile); every byte is
-// checked to have reached it (write count, flush and error state) before the temporary is
-// synced and renamed over the target. A full disk, a read-only folder or a crash therefore
-// leaves the old file whole, and a failed write is reported, never taken for success.
+// Writing: the bytes go to a temporary file beside the target, under a hidden name that
+// carries the program's mark (".<name>.quorvanel-tmp-<six letters or digits>"); every write,
+// the sync and the rename over the target are checked. A full disk, a read-only folder or a
+// crash therefore leaves the old file whole, and a failed write is reported with the
+// system's reason, never taken for success. Only such marked names are ever removed as
+// leftovers of an interrupted write: no name a user gives a file is taken for one.
 //
 // Reading: only regular files are read, never a FIFO or a device, and a symbolic link only
 // when it stays inside its own folder; every read is bounded.
@@ -16,17 +18,20 @@
 
 namespace SafeFile {
 
-// Writes bytes to path, replacing the file atomically. False (with the reason in *error)
-// when anything failed; the previous file, if any, is then unchanged. A target that exists
-// and is not a regular file (a FIFO, a device, a folder, a link leading outside its folder)
-// is refused without being opened.
+// Writes bytes to path, replacing the file atomically. False (with the path and the reason
+// in *error) when anything failed; the previous file, if any, is then unchanged and no
+// temporary is left. A target that exists and is not a regular file (a FIFO, a device, a
+// folder, a link leading outside its folder) is refused without being opened. A replaced
+// file keeps its permissions; through a link that stays in its folder, the link's target is
+// replaced.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Copies the regular file source (at most maxBytes) to target with writeFileAtomically.
 bool copyFileAtomically(const QString& source, const QString& target, qint64 maxBytes, QString* error = nullptr);
 
 // Test seam: when set and it returns true for a target path, the write of that file fails
-// after half of its bytes have gone to the temporary file, as on a disk that fills up.
+// after half of its bytes have gone to the temporary file, with the error a full disk gives
+// (ENOSPC). It is asked once those bytes are written.
 inline std::function<bool(const QString& path)> writeFailureHook;
 
 // Reads at most maxBytes of the regular file path. Nothing (with the reason in *why) when
@@ -40,12 +45,17 @@ bool existsAsItem(const QString& path);
 // True when path is a regular file, directly or through links that stay in its folder.
 bool isRegularFile(const QString& path);
 
-// The name of the file a temporary of an interrupted write was meant to replace
-// ("Preferenced181" for "Preferenced181.a1B2c3"); empty when fileName is not shaped like one.
-QString leftoverTarget(const QString& fileName);
+// A hidden name for a temporary item standing in for the item called name:
+// ".<name>.quorvanel-tmp-<tail>", with name shortened where needed so that the whole stays
+// within the file system's 255-byte limit for a name.
+QString temporaryName(const QString& name, const QString& tail);
 
-// Deletes the regular files of folder that are temporaries left by interrupted writes of
-// a file the caller owns (ownsTarget is asked with the target's name). Returns the count.
-int removeLeftovers(const QString& folder, const std::function<bool(const QString& target)>& ownsTarget);
+// True for the name of a temporary the write helper makes (one temporaryName() gives with a
+// tail of six letters or digits).
+bool isWriteTemporary(const QString& fileName);
+
+// Deletes the regular files of folder that are temporaries left by interrupted writes (see
+// isWriteTemporary); nothing else is touched. Returns the count.
+int removeLeftovers(const QString& folder);
 
 } // namespace SafeFile

@@ -10,10 +10,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST(SafeWrite, InjectedFailureKeepsTheOldFileAndReportsIt)
     };
     QString error;
     EXPECT_FALSE(SafeFile::writeFileAtomically(path, QByteArray(5000, 'n'), &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, path + QStringLiteral(": No space left on device"));
     EXPECT_EQ(asked, QStringList{path});
     EXPECT_EQ(readAll(path), old);
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("chart.vqk")});   // temporary gone
@@ -82,20 +82,28 @@ TEST(SafeWrite, FullAndReadOnlyDiskKeepTheOldFile)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("disk"));
-    for (const bool readOnly : {false, true}) {
-        SCOPED_TRACE(readOnly ? "read-only" : "full");
+    enum class Disk { FillsUpOnTheWay, Full, ReadOnly };
+    for (const Disk state : {Disk::FillsUpOnTheWay, Disk::Full, Disk::ReadOnly}) {
+        SCOPED_TRACE(static_cast<int>(state));
         TestSupport::TmpfsMount disk(folder, 64);
         if (!disk.mounted())
             GTEST_SKIP() << qPrintable(disk.skipReason());
         const QString path = folder + QStringLiteral("/Preferenced181");
         const QByteArray old(1000, 'o');
         writeRaw(path, old);
-        ASSERT_TRUE(readOnly ? disk.makeReadOnly() : disk.fill());
+        if (state != Disk::FillsUpOnTheWay)
+            ASSERT_TRUE(state == Disk::ReadOnly ? disk.makeReadOnly() : disk.fill());
         QString error;
-        // Larger than any buffer, and a small one that only the flush can find failing.
-        for (const qsizetype size : {qsizetype(200 * 1024), qsizetype(10)}) {
+        // Larger than the disk and any buffer; on a full disk also a small one that only a
+        // late step can find failing.
+        std::vector<qsizetype> sizes{200 * 1024};
+        if (state != Disk::FillsUpOnTheWay)
+            sizes.push_back(10);
+        for (const qsizetype size : sizes) {
             EXPECT_FALSE(SafeFile::writeFileAtomically(path, QByteArray(size, 'n'), &error)) << size;
-            EXPECT_FALSE(error.isEmpty());
+            // The system's own reason, with the file it was for.
+            EXPECT_EQ(error, path + (state == Disk::ReadOnly ? QStringLiteral(": Read-only file system")
+                                                             : QStringLiteral(": No space left on device")));
             EXPECT_EQ(readAll(path), old);
         }
         QStringList left = entries(folder);
@@ -205,24 +213,106 @@ TEST(SafeWrite, CopyIsCheckedAndAtomic)
     EXPECT_EQ(readAll(target), QByteArray("old"));
 }
 
-TEST(SafeWrite, LeftoversOfInterruptedWritesAreRecognisedAndRemoved)
+// The helper's temporary is a hidden name carrying the program's mark, also for a target
+// name near the file system's limit; only such names are removed as leftovers, never a name
+// a user gave a file, whatever follows its last dot.
+TEST(SafeWrite, OnlyTheHelpersMarkedTemporariesAreLeftovers)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(SafeFile::leftoverTarget(QStringLiteral("a.vqk.Ab12Z9")), QStringLiteral("a.vqk"));
-    EXPECT_EQ(SafeFile::leftoverTarget(QStringLiteral("a.vqk")), QString());
-    EXPECT_EQ(SafeFile::leftoverTarget(QStringLiteral(".Ab12Z9")), QString());
-    EXPECT_EQ(SafeFile::leftoverTarget(QStringLiteral("a.vqk.Ab-2Z9")), QString());
+    SeamReset reset;
+    // The temporaries as they stand in the folder in the middle of a write.
+    QStringList seen;
+    SafeFile::writeFailureHook = [&dir, &seen](const QString&) {
+        seen << entries(dir.path()).filter(QStringLiteral("quorvanel"));
+        return false;
+    };
+    const QString longName = QString(200, QChar(u'\u00e9')) + QStringLiteral(".vqk");   // 404 bytes: too long
+    const QString nearLimit = QString(125, QChar(u'\u00e9')) + QStringLiteral(".vqk");  // 254 bytes
+    for (const QString& name : {QStringLiteral("Preferenced181"), nearLimit}) {
+        QString error;
+        EXPECT_TRUE(SafeFile::writeFileAtomically(dir.filePath(name), "bytes", &error)) << qPrintable(error);
+    }
+    SafeFile::writeFailureHook = nullptr;
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen.at(0).startsWith(QStringLiteral(".Preferenced181.quorvanel-tmp-"))) << qPrintable(seen.at(0));
+    for (const QString& name : seen) {
+        EXPECT_TRUE(SafeFile::isWriteTemporary(name)) << qPrintable(name);
+        EXPECT_LE(QFile::encodeName(name).size(), 255) << qPrintable(name);
+    }
+    const QString cut = SafeFile::temporaryName(longName, QStringLiteral("Ab12Z9"));
+    EXPECT_LE(QFile::encodeName(cut).size(), 255);
+    EXPECT_TRUE(cut.startsWith(QStringLiteral(".\u00e9")));
+    EXPECT_TRUE(SafeFile::isWriteTemporary(cut));
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("Preferenced181"), nearLimit}));
+    for (const QString& name : entries(dir.path()))
+        QFile::remove(dir.filePath(name));
 
-    for (const char* name : {"Preferenced181.aB3dE6", "language.XyZ123", "mine.aB3dE6", "Preferenced181"})
-        writeRaw(dir.filePath(QLatin1String(name)), "x");
-    QDir().mkpath(dir.filePath(QStringLiteral("pagesettings.qwerty")));   // a folder stays
-    const int removed = SafeFile::removeLeftovers(dir.path(), [](const QString& target) {
-        return target == QLatin1String("Preferenced181") || target == QLatin1String("language")
-               || target == QLatin1String("pagesettings");
-    });
-    EXPECT_EQ(removed, 2);
-    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("Preferenced181"), QStringLiteral("mine.aB3dE6"),
-                                                QStringLiteral("pagesettings.qwerty")}));
+    const struct {
+        const char* name;
+        bool leftover;
+    } cases[] = {
+        {".Preferenced181.quorvanel-tmp-aB3dE6", true},
+        {".c.vqk.quorvanel-tmp-Xy12Z9", true},
+        {".quorvanel-tmp-Xy12Z9", false},                   // no name before the mark
+        {".language.quorvanel-tmp-new", false},             // the language switch's folders
+        {".c.vqk.quorvanel-tmp-Xy-2Z9", false},
+        {"c.vqk.quorvanel-tmp-Xy12Z9", false},              // not hidden
+        {"Preferenced181.aB3dE6", false},
+        {"Preferenced181.backup", false},
+        {"language.backup", false},
+        {"MyProof.vqk.backup", false},
+        {"mine.aB3dE6", false},
+        {".hidden.aB3dE6", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SafeFile::isWriteTemporary(QLatin1String(c.name)), c.leftover) << c.name;
+        writeRaw(dir.filePath(QLatin1String(c.name)), "x");
+    }
+    QDir().mkpath(dir.filePath(QStringLiteral(".pagesettings.quorvanel-tmp-qwerty")));   // a folder stays
+    ASSERT_TRUE(QFile::link(QStringLiteral("language.backup"), dir.filePath(QStringLiteral(".language.quorvanel-tmp-Lk1234"))));
+    const QStringList before = entries(dir.path());
+    EXPECT_EQ(SafeFile::removeLeftovers(dir.path()), 2);
+    QStringList expected = before;
+    expected.removeAll(QStringLiteral(".Preferenced181.quorvanel-tmp-aB3dE6"));
+    expected.removeAll(QStringLiteral(".c.vqk.quorvanel-tmp-Xy12Z9"));
+    EXPECT_EQ(entries(dir.path()), expected);
+}
+
+// A failure names the system's reason: a name too long for the file system says so, for a
+// write and for a read, and the old file and the folder stay as they were.
+TEST(SafeWrite, ANameTooLongSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(256, QLatin1Char('n')));
+    QString error;
+    EXPECT_FALSE(SafeFile::writeFileAtomically(path, "bytes", &error));
+    EXPECT_EQ(error, path + QStringLiteral(": File name too long"));
+    QString why;
+    EXPECT_FALSE(SafeFile::readRegularFile(path, 100, false, &why).has_value());
+    EXPECT_EQ(why, QStringLiteral("cannot be read: File name too long"));
+    EXPECT_FALSE(SafeFile::copyFileAtomically(path, dir.filePath(QStringLiteral("copy")), 100, &error));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("File name too long"))) << qPrintable(error);
+    EXPECT_TRUE(entries(dir.path()).isEmpty());
+}
+
+// A replaced file keeps its permissions; a new one gets the usual ones less the umask.
+TEST(SafeWrite, PermissionsOfAReplacedFileAreKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pagesettings"));
+    writeRaw(path, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    ASSERT_TRUE(SafeFile::writeFileAtomically(path, "new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    const mode_t mask = ::umask(022);
+    const QString fresh = dir.filePath(QStringLiteral("language"));
+    ASSERT_TRUE(SafeFile::writeFileAtomically(fresh, "en\n"));
+    ::umask(mask);
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST(StoredText, ValidUtf8StaysUtf8AndOtherBytesAreMacRoman)

@@ -364,20 +364,25 @@ TEST(StoredText, MacRomanPreferencesSurviveAStartAndASave)
     EXPECT_EQ(saved.count(proofer), 2);
 }
 
-// Temporaries of interrupted saves are never read as charts and go at the next start.
-TEST(Leftovers, NeverChartsAndRemovedAtStart)
+// The write helper's marked temporaries are never read as charts and go at the next start;
+// the user's own files stay, whatever their names end with, and a chart stays a chart.
+TEST(Leftovers, OnlyTheHelpersTemporariesAreSkippedAndRemoved)
 {
     ShellEnvironment s;
     s.addUserChart(QStringLiteral("c.vqk"), QStringLiteral("Chart"));
-    s.addUserChart(QStringLiteral("c.vqk.Ab12Cd"), QStringLiteral("Leftover"));   // complete, never renamed
-    s.addUserChart(QStringLiteral("notes.Ab12Cd"), QStringLiteral("Notes"));      // not a chart write's
-    s.writeFile(s.file(QStringLiteral("Preferenced181.Qw12Er")), "cut");
-    s.writeFile(s.file(QStringLiteral("mine.Qw12Er")), "user's own");
+    s.addUserChart(QStringLiteral("c.vqk.Ab12Cd"), QStringLiteral("Backup"));           // the user's copy
+    s.addUserChart(QStringLiteral(".c.vqk.quorvanel-tmp-Ab12Cd"), QStringLiteral("Leftover"));   // never renamed
+    s.writeFile(s.file(QStringLiteral(".Preferenced181.quorvanel-tmp-Qw12Er")), "cut");
+    s.writeFile(s.file(QStringLiteral("Preferenced181.Qw12Er")), "user's own");
+    s.writeFile(s.file(QStringLiteral("language.backup")), "user's own");
     App::buildtargetlist();
-    EXPECT_EQ(ColourManager::knowncharts, 2);
-    EXPECT_FALSE(App::loadchart(QStringLiteral("c.vqk.Ab12Cd")));
+    ASSERT_EQ(ColourManager::knowncharts, 2);
+    EXPECT_EQ(ColourManager::chartfilenames.at(0), QStringLiteral("c.vqk"));
+    EXPECT_EQ(ColourManager::chartfilenames.at(1), QStringLiteral("c.vqk.Ab12Cd"));
+    EXPECT_FALSE(App::loadchart(QStringLiteral(".c.vqk.quorvanel-tmp-Ab12Cd")));
 
     EXPECT_EQ(Preferences::removeSaveLeftovers(), 2);
-    EXPECT_EQ(entries(s.chartsFolder()), (QStringList{QStringLiteral("c.vqk"), QStringLiteral("notes.Ab12Cd")}));
-    EXPECT_EQ(entries(s.userFolder()), (QStringList{QStringLiteral("Charts"), QStringLiteral("mine.Qw12Er")}));
+    EXPECT_EQ(entries(s.chartsFolder()), (QStringList{QStringLiteral("c.vqk"), QStringLiteral("c.vqk.Ab12Cd")}));
+    EXPECT_EQ(entries(s.userFolder()), (QStringList{QStringLiteral("Charts"), QStringLiteral("Preferenced181.Qw12Er"),
+                                                    QStringLiteral("language.backup")}));
 }

@@ -11,7 +11,9 @@
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/binarystream.h"
+#include "platform/safefile.h"
 #include "setup_windows/setdefaultswindow.h"
+#include "support/chart_bytes.h"
 #include "support/controls.h"
 #include "support/test_support.h"
 
@@ -29,6 +31,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -240,6 +244,26 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
             firstRunWindow();
             say("langcode", Languages::langcode);
             quitLater();
+        } else if (phase == QLatin1String("listing")) {
+            reportStart();
+            QStringList listed;
+            for (int32_t i = 0; i < ColourManager::knowncharts; ++i)
+                listed << ColourManager::chartfilenames.at(i);
+            say("listed_charts", listed.join(QLatin1Char('|')));
+            quitLater();
+        } else if (phase == QLatin1String("killed_in_saves")) {
+            // The program is killed while a factory chart's copy and a preferences save are
+            // both half written.
+            SafeFile::writeFailureHook = [](const QString& path) {
+                if (path.endsWith(QStringLiteral("/Preferenced181")))
+                    std::_Exit(9);
+                if (path.endsWith(QStringLiteral(".vqk")))
+                    App::SetPreferences(true);
+                return false;
+            };
+            App::copycharts();
+            say("not_killed", true);
+            quitLater();
         } else if (phase == QLatin1String("throw")) {
             say("resets_before", simulatorResets(package));
             QTimer::singleShot(0, [] { throw std::runtime_error("Index out of bounds in a handler"); });
@@ -449,6 +473,79 @@ TEST(StartUp, ErrorInsideAnEventHandler)
     EXPECT_EQ(run.messages, QStringList{QStringLiteral("Index out of bounds in a handler")});
     EXPECT_EQ(run.facts.value("alive"), "1");
     EXPECT_EQ(run.facts.value("resets_after").toInt() - run.facts.value("resets_before").toInt(), 1);
+}
+
+// The user's own files beside the stored preferences and charts, named as a person names a
+// copy, survive every start, and a chart among them is listed; the temporaries the write
+// helper left when the program was killed in the middle of a save go at the next start.
+TEST(StartUp, TheUsersFilesSurviveAndOnlyTheHelpersLeftoversGo)
+{
+    Installation inst;
+    ASSERT_EQ(inst.start(QStringLiteral("first")).exitCode, 0);
+    const QString user = inst.dataHome + QStringLiteral("/Quorvanel");
+    const QString charts = user + QStringLiteral("/Charts");
+    const QByteArray prefs = readFile(user + QStringLiteral("/Preferenced181"));
+    TestSupport::ChartBytes myProof;
+    myProof.name = QStringLiteral("My Proof");
+    const QMap<QString, QByteArray> own = {
+        {QStringLiteral("language.backup"), "it\n"},
+        {QStringLiteral("Preferenced181.backup"), prefs},
+        {QStringLiteral("Preferenced181.a1B2c3"), prefs},
+        {QStringLiteral("Charts/MyProof.vqk.backup"), myProof.bytes()},
+        {QStringLiteral("Charts/Notes.vqk.Ab12Cd"), "notes"},
+    };
+    for (auto it = own.constBegin(); it != own.constEnd(); ++it) {
+        QFile f(user + QLatin1Char('/') + it.key());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(it.value()), it.value().size());
+    }
+    const ChildRun killed = inst.start(QStringLiteral("killed_in_saves"));
+    EXPECT_EQ(killed.exitCode, 9);
+    EXPECT_FALSE(killed.facts.contains(QStringLiteral("not_killed")));
+    EXPECT_EQ(readFile(user + QStringLiteral("/Preferenced181")), prefs);   // the old file whole
+
+    auto names = [&] {
+        QStringList all;
+        for (const QString& name : TestSupport::entries(user))
+            if (name != QLatin1String("Charts"))
+                all << name;
+        for (const QString& name : TestSupport::entries(charts))
+            all << QStringLiteral("Charts/") + name;
+        return all;
+    };
+    const QStringList before = names();
+    QStringList leftovers;
+    for (const QString& name : before)
+        if (SafeFile::isWriteTemporary(QFileInfo(name).fileName()))
+            leftovers << name;
+    ASSERT_EQ(leftovers.size(), 2) << before.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(leftovers.at(0).startsWith(QStringLiteral(".Preferenced181.quorvanel-tmp-")));
+    EXPECT_TRUE(leftovers.at(1).startsWith(QStringLiteral("Charts/.")));
+
+    const ChildRun run = inst.start(QStringLiteral("listing"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join(" | ").toStdString();
+    EXPECT_EQ(run.facts.value("main_visible"), "1");
+    const QStringList listed = run.facts.value("listed_charts").split(QLatin1Char('|'));
+    const QStringList after = names();
+
+    // The table of names: before and after the start, and whether the chart list shows it.
+    std::printf("%-72s %-6s %s\n", "name", "after", "listed");
+    for (const QString& name : before) {
+        const bool chart = name.startsWith(QStringLiteral("Charts/"));
+        std::printf("%-72s %-6s %s\n", qPrintable(name), after.contains(name) ? "kept" : "gone",
+                    !chart ? "" : listed.contains(name.mid(7)) ? "yes" : "no");
+    }
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(after.contains(name)) << name.toStdString();
+    QStringList expected = before;
+    for (const QString& name : leftovers)
+        expected.removeAll(name);
+    EXPECT_EQ(after, expected);
+    for (auto it = own.constBegin(); it != own.constEnd(); ++it)
+        EXPECT_EQ(readFile(user + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("MyProof.vqk.backup"))) << listed.join(' ').toStdString();
+    EXPECT_EQ(listed.size(), inst.chartCount + 1) << listed.join(' ').toStdString();   // notes are no chart
 }
 
 int main(int argc, char** argv)
