@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
@@ -141,11 +142,30 @@ bool OpenDocument(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+std::unique_ptr<QFileDialog> MakeSaveFileDialog(const QString& caption, const QString& suggestedName,
+                                                const QString& filter)
+{
+    auto dialog = std::make_unique<QFileDialog>(nullptr, caption, suggestedName, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog adds the default suffix before it asks about replacing a file; a native
+    // one asks about the typed name and has the suffix added only after it has closed.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    static const QRegularExpression firstExtension(QStringLiteral("\\*\\.([^\\s;()*]+)"));
+    const QRegularExpressionMatch extension = firstExtension.match(filter);
+    if (extension.hasMatch())
+        dialog->setDefaultSuffix(extension.captured(1));
+    return dialog;
+}
+
 QString SaveFileDialog(const QString& caption, const QString& suggestedName, const QString& filter)
 {
     if (saveFileDialogHandler)
         return saveFileDialogHandler(caption, suggestedName, filter);
-    return QFileDialog::getSaveFileName(nullptr, caption, suggestedName, filter);
+    const std::unique_ptr<QFileDialog> dialog = MakeSaveFileDialog(caption, suggestedName, filter);
+    if (dialog->exec() != QDialog::Accepted)
+        return QString();
+    return dialog->selectedFiles().value(0);
 }
 
 QString OpenFileDialog(const QString& caption, const QString& filter)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QFileDialog;
 class QMessageBox;
 
 class QPaintDevice;
@@ -78,8 +79,14 @@ bool OpenDocument(const QString& path);
 inline std::function<bool(const QString&)> openDocumentHandler;
 
 // Save and open dialogs; the empty text means cancelled.
+// The save dialog takes the first extension of its filter as its default suffix and adds it to
+// a typed name that has no extension before it closes, so that its question about replacing an
+// existing file is asked of the name it returns.
 QString SaveFileDialog(const QString& caption, const QString& suggestedName, const QString& filter);
 inline std::function<QString(const QString&, const QString&, const QString&)> saveFileDialogHandler;
+// The dialog SaveFileDialog shows.
+std::unique_ptr<QFileDialog> MakeSaveFileDialog(const QString& caption, const QString& suggestedName,
+                                                const QString& filter);
 QString OpenFileDialog(const QString& caption, const QString& filter);
 inline std::function<QString(const QString&, const QString&)> openFileDialogHandler;
 

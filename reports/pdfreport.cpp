@@ -7,9 +7,11 @@
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
+#include "platform/safefile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
@@ -87,6 +89,14 @@ bool isChineseInterface()
 
 } // namespace
 
+QString installedFamily(const QStringList& candidates)
+{
+    for (const QString& candidate : candidates)
+        if (QFont(candidate).exactMatch())
+            return candidate;
+    return QString();
+}
+
 bool choosefonts(const DynaPDFMBS_zarnet& doc)
 {
     Languages::pdffont.clear();
@@ -121,6 +131,14 @@ bool makepdf(const QString& jobText)
     if (chosen.isEmpty())
         return false;
     const QString file = reportFileName(chosen);
+    // The dialog asked about replacing the name it returned; a file the completed name finds
+    // is replaced only when the user says so here.
+    if (file != chosen && SafeFile::existsAsItem(file)) {
+        const QString question =
+            Languages::getlang(Languages::lang_msgbox_replacereport(), QFileInfo(file).fileName());
+        if (Platform::MsgBox(question, Platform::MsgOKCancelQuestion) != Platform::MsgOK)
+            return false;
+    }
 
     doc.SetPDFVersion(3);
     // The document is built in memory; nothing is written before CloseFile.

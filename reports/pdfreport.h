@@ -24,7 +24,8 @@ const colourvalues& table(bool reference);
 
 // Writes one report: save dialog, document set-up, font choice, every page, the atomic
 // save and, with App::openpdf, opening the written file. jobText is the print window's
-// job field. True when a report was written.
+// job field. A chosen name completed with ".pdf" replaces an existing file of the completed
+// name only after the user has confirmed it. True when a report was written.
 bool makepdf(const QString& jobText);
 
 // The text of the main window's result label named field (the verdict "PassFail", a value
@@ -43,6 +44,9 @@ QString reportFileName(const QString& chosen);
 // Font candidates, in the order they are tried.
 const QStringList& latinCandidates();
 const QStringList& chineseCandidates();
+// The first of candidates installed under exactly that family name (a family the font
+// configuration would only stand in for does not count); empty when none is.
+QString installedFamily(const QStringList& candidates);
 // Chooses Languages::pdffontlatin and Languages::pdffont from doc.fontsavailable; false
 // when no report font was found (pdffont empty) or the Latin font is not installed.
 bool choosefonts(const DynaPDFMBS_zarnet& doc);

@@ -1,6 +1,6 @@
 // The proof label: a one-page certificate of the measured proof. Every position and text size
 // is fixed in label units of 1/72 inch and scaled by s = the printer's dots per inch / 72; the
-// label is drawn straight on the printer's page in its device units.
+// label is drawn straight on the printer's page in its device units, in the report's faces.
 #include "reports/printwindow.h"
 
 #include "app_shell/app.h"
@@ -68,6 +68,38 @@ int32_t stringWidth(const QPainter& g, const QString& text)
     return static_cast<int32_t>(widest);
 }
 
+// The largest whole text size from 2 up to cap at which text, in the painter's font, is no
+// wider than room device dots; 2 when even that is wider or the cap is below 2.
+int32_t fittedSize(QPainter& g, const QString& text, int32_t room, int32_t cap)
+{
+    int32_t size = 2;
+    for (int32_t candidate = 3; candidate <= cap; ++candidate) {
+        setTextSize(g, candidate);
+        const int32_t w = stringWidth(g, text);
+        App::yield();
+        if (w > room)
+            break;
+        size = candidate;
+    }
+    return size;
+}
+
+// The label's face: the report's Latin face, whose widths the label's places were laid out
+// for, with the report's Chinese face for the characters it lacks; base's own family when
+// neither is installed.
+QFont labelFont(const QFont& base)
+{
+    QStringList families;
+    for (const QString& family : {PdfReport::installedFamily(PdfReport::latinCandidates()),
+                                  PdfReport::installedFamily(PdfReport::chineseCandidates())})
+        if (!family.isEmpty())
+            families << family;
+    QFont font = base;
+    if (!families.isEmpty())
+        font.setFamilies(families);
+    return font;
+}
+
 } // namespace
 
 void printwindow::printreport_Action()
@@ -107,20 +139,8 @@ void printwindow::printlabel()
 
 void printwindow::textscaled(QPainter& g, const QString& text, int32_t x, int32_t y, double s)
 {
-    const int32_t cap = static_cast<int32_t>(8.0 * s);
     const int32_t room = (g.device() ? g.device()->width() : 0) - x;
-    // The largest whole size from 2 up to the cap at which the text still fits the room; 2 when
-    // even that does not fit or the cap is below 2.
-    int32_t size = 2;
-    for (int32_t candidate = 3; candidate <= cap; ++candidate) {
-        setTextSize(g, candidate);
-        const int32_t w = stringWidth(g, text);
-        App::yield();
-        if (w > room)
-            break;
-        size = candidate;
-    }
-    setTextSize(g, size);
+    setTextSize(g, fittedSize(g, text, room, static_cast<int32_t>(8.0 * s)));
     drawString(g, text, x, device(y, s));
 }
 
@@ -128,11 +148,26 @@ void printwindow::drawlabel(QPainter& g, double s, int32_t pageWidth)
 {
     using namespace ColourManager;
     const bool iso = ProofEvaluation::hueCriteriaApply(useiso126477, chartisocompatible);
-    const auto text = [&](const QString& t, double x, double y) { drawString(g, t, device(x, s), device(y, s)); };
+    g.setFont(labelFont(g.font()));
+    // An item of the label's left part at its size, in label units; one whose place lets it
+    // reach the next item to its right (at until) is drawn at the largest whole size at which
+    // it ends a label unit before that item.
+    const auto text = [&](const QString& t, double x, double y, double size, double until) {
+        setTextSize(g, size * s);
+        const int32_t room = device(until - 1, s) - device(x, s);
+        if (stringWidth(g, t) > room)
+            setTextSize(g, fittedSize(g, t, room, device(size, s)));
+        drawString(g, t, device(x, s), device(y, s));
+    };
     const auto getlang = [](const QString& t) { return Languages::getlang(t); };
     const QString dE = QStringLiteral("\u2206E(");
     const QString dH = QStringLiteral("\u2206H(");
     const QString close = QStringLiteral(")");
+    // The right part starts at 98; in ISO mode the ∆H column at 71 (its header at 66) follows
+    // the ∆E column at 40 (its header at 32).
+    const double rightPart = 98;
+    const double afterDE = iso ? 71 : rightPart;
+    const double afterDEHeader = iso ? 66 : rightPart;
 
     const int32_t headerX = device(98, s);
     textscaled(g, jobID->text(), headerX, 9, s);
@@ -141,11 +176,9 @@ void printwindow::drawlabel(QPainter& g, double s, int32_t pageWidth)
     textscaled(g, companyname, headerX, 36, s);
 
     setTextSize(g, 8 * s);
-    text(datetime->text(), 98, 45);
-    setTextSize(g, 5 * s);
-    text(demethodtext(), 0, 9);
-    setTextSize(g, 8 * s);
-    text(dE + PdfReport::mainResultText("CyanTolerance") + close, 32, 9);
+    drawString(g, datetime->text(), device(98, s), device(45, s));
+    text(demethodtext(), 0, 9, 5, 32);
+    text(dE + PdfReport::mainResultText("CyanTolerance") + close, 32, 9, 8, afterDEHeader);
 
     const QString primaries[] = {Languages::lang_label_cyan(), Languages::lang_label_magenta(),
                                  Languages::lang_label_yellow(), Languages::lang_label_black()};
@@ -153,9 +186,9 @@ void printwindow::drawlabel(QPainter& g, double s, int32_t pageWidth)
     const char* primaryDH[] = {"CyanDH", "MagentaDH", "YellowDH", "BlackDH"};
     const double primaryRows[] = {18, 27, 36, 45};
     for (int i = 0; i < 4; ++i)
-        text(getlang(primaries[i]), 0, primaryRows[i]);
+        text(getlang(primaries[i]), 0, primaryRows[i], 8, 40);
     for (int i = 0; i < 4; ++i)
-        text(PdfReport::mainResultText(primaryDE[i]), 40, primaryRows[i]);
+        text(PdfReport::mainResultText(primaryDE[i]), 40, primaryRows[i], 8, afterDE);
 
     const QString totals[] = {Languages::lang_label_paper(), Languages::lang_label_average(),
                               Languages::lang_label_max()};
@@ -163,25 +196,27 @@ void printwindow::drawlabel(QPainter& g, double s, int32_t pageWidth)
     const char* totalDE[] = {"paperDE", "AverageDE", "MaximumDE"};
     const double totalRows[] = {60, 69, 78};
     for (int i = 0; i < 3; ++i)
-        text(getlang(totals[i]), 0, totalRows[i]);
+        text(getlang(totals[i]), 0, totalRows[i], 8, 32);
     for (int i = 0; i < 3; ++i)
-        text(dE + PdfReport::mainResultText(totalTolerance[i]) + close, 32, totalRows[i]);
+        text(dE + PdfReport::mainResultText(totalTolerance[i]) + close, 32, totalRows[i], 8, 70);
 
     if (iso) {
-        text(getlang(Languages::lang_label_grey()), 0, 87);
-        text(dH + PdfReport::mainResultText("greybalanceDHTol") + close, 32, 87);
-        text(PdfReport::mainResultText("greybalanceDH"), 70, 87);
+        text(getlang(Languages::lang_label_grey()), 0, 87, 8, 32);
+        text(dH + PdfReport::mainResultText("greybalanceDHTol") + close, 32, 87, 8, 70);
+        text(PdfReport::mainResultText("greybalanceDH"), 70, 87, 8, rightPart);
         for (int i = 0; i < 4; ++i)
-            text(PdfReport::mainResultText(primaryDH[i]), 71, primaryRows[i]);
-        text(dH + PdfReport::mainResultText("CyanDHTol") + close, 66, 9);
+            text(PdfReport::mainResultText(primaryDH[i]), 71, primaryRows[i], 8, rightPart);
+        text(dH + PdfReport::mainResultText("CyanDHTol") + close, 66, 9, 8, rightPart);
     }
     for (int i = 0; i < 3; ++i)
-        text(PdfReport::mainResultText(totalDE[i]), 70, totalRows[i]);
+        text(PdfReport::mainResultText(totalDE[i]), 70, totalRows[i], 8, rightPart);
 
-    text(getlang(Languages::lang_label_signed()), 100, 79);
+    setTextSize(g, 8 * s);
+    drawString(g, getlang(Languages::lang_label_signed()), device(100, s), device(79, s));
     setTextSize(g, 6 * s);
-    text(getlang(Languages::lang_win_print_byzarnetsystemsltd_quorvanel()) + App::ShortVersion(), 105, 91);
+    drawString(g, getlang(Languages::lang_win_print_byzarnetsystemsltd_quorvanel()) + App::ShortVersion(),
+               device(105, s), device(91, s));
     setTextSize(g, 26 * s);
-    text(getlang(PdfReport::mainResultText("PassFail")), 155, 69);
+    drawString(g, getlang(PdfReport::mainResultText("PassFail")), device(155, s), device(69, s));
     g.drawLine(device(98, s), device(83, s), pageWidth, device(83, s));
 }

@@ -44,8 +44,11 @@ public:
     // the largest whole text size from 2 up to Int(8 × s) at which it fits between x and the
     // right edge of g's device (size 2 when even that does not fit, or the cap is below 2).
     void textscaled(QPainter& g, const QString& text, int32_t x, int32_t y, double s);
-    // Draws the whole label on g, whose device has the scale s (device dots per label unit);
-    // pageWidth is the page's full width in device units, where the signing line ends.
+    // Draws the whole label on g, whose device has the scale s (device dots per label unit),
+    // in the report's Latin face with its Chinese face for the characters the Latin one lacks;
+    // pageWidth is the page's full width in device units, where the signing line ends. An item
+    // of the left part that would reach the next item to its right is drawn at the largest
+    // whole size at which it ends a label unit before it.
     void drawlabel(QPainter& g, double s, int32_t pageWidth);
 
     // ---- The PDF report's operations (written by the PDF report; see pdfreport*.cpp) ----

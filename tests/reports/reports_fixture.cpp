@@ -7,6 +7,7 @@
 #include "reports/printwindow.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPrinter>
 #include <QTextItem>
 
@@ -45,17 +46,21 @@ void RecordingEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
 {
     const QFont font = textItem.font();
     const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * dpi / 72.0;
+    const QRectF box(p.x(), p.y() - textItem.ascent(), textItem.width(), textItem.ascent() + textItem.descent());
+    const QRectF ink = QFontMetricsF(font, paintDevice()).tightBoundingRect(textItem.text()).translated(p);
     // One drawText may come as several items (one per font used); they join up end to end.
     if (!texts.empty()) {
         DrawnText& last = texts.back();
         if (qFuzzyCompare(last.y, p.y()) && std::abs(last.x + lastWidth - p.x()) < 0.5
             && qFuzzyCompare(last.size, size)) {
             last.text += textItem.text();
+            last.box |= box;
+            last.ink |= ink;
             lastWidth += textItem.width();
             return;
         }
     }
-    texts.push_back({textItem.text(), p.x(), p.y(), size});
+    texts.push_back({textItem.text(), p.x(), p.y(), size, font, box, ink});
     lastWidth = textItem.width();
 }
 

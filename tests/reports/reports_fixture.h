@@ -6,6 +6,7 @@
 #include "app_shell/windows.h"
 #include "shell_fixture.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -38,6 +39,9 @@ struct DrawnText {
     QString text;
     double x = 0, y = 0;
     double size = 0;   // text size in device dots
+    QFont font;
+    QRectF box;        // from the baseline's start: the advance width, the font's ascent and descent
+    QRectF ink;        // the glyphs' own outline
 };
 struct DrawnLine {
     QLineF line;

@@ -6,12 +6,14 @@
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/pdf_kit/dynapdfmbs.h"
+#include "platform/platform.h"
 #include "poppler.h"
 #include "reports/pdfreport.h"
 #include "support/measured_chart.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
@@ -333,6 +335,60 @@ TEST_F(ReportTest, ReportIsWrittenToAPdfNameAndOnlyThatFileIsOpened)
     App::openpdf = false;
     EXPECT_FALSE(writeReport(QStringLiteral("closed.pdf")).isEmpty());
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(ReportTest, ANameCompletedWithPdfReplacesAnExistingReportOnlyWhenTheUserSaysYes)
+{
+    const QByteArray earlier("%PDF-1.4 an earlier report");
+    struct Case {
+        const char* chosen;
+        const char* existing;   // a file there before, or nullptr
+        int answer;
+        bool asked, written;
+    } cases[] = {
+        {"pass", "pass.pdf", Platform::MsgCancel, true, false},
+        {"Pass.v2", "Pass.v2.pdf", Platform::MsgCancel, true, false},
+        {"pass", "pass.pdf", Platform::MsgOK, true, true},
+        {"pass.pdf", "pass.pdf", Platform::MsgCancel, false, true},   // the dialog asked of this name
+        {"fresh", nullptr, Platform::MsgCancel, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        QDir(out.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(out.path()));
+        const QString target = PdfReport::reportFileName(path(QString::fromLatin1(c.chosen)));
+        if (c.existing) {
+            QFile f(path(QString::fromLatin1(c.existing)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(earlier);
+        }
+        QStringList questions;
+        Platform::msgBoxHandler = [&](const Platform::MessageBoxCall& call) {
+            questions << call.text;
+            EXPECT_EQ(call.flags & Platform::MsgButtonsMask, Platform::MsgOKCancel);
+            EXPECT_EQ(TestSupport::readFile(target), earlier) << "nothing is written before the answer";
+            return c.answer;
+        };
+        opened.clear();
+        const QString written = writeReport(QString::fromLatin1(c.chosen));
+        EXPECT_EQ(questions.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(questions.value(0), QStringLiteral("\"%1\" already exists. Do you want to replace it?")
+                                              .arg(QFileInfo(target).fileName()));
+        }
+        if (c.written) {
+            EXPECT_EQ(written, target);
+            EXPECT_TRUE(TestSupport::readFile(target).startsWith("%PDF-"));
+            EXPECT_NE(TestSupport::readFile(target), earlier);
+            EXPECT_EQ(opened, QStringList{target});
+        } else {
+            EXPECT_TRUE(written.isEmpty());
+            EXPECT_EQ(TestSupport::readFile(target), earlier);
+            EXPECT_TRUE(opened.isEmpty());
+        }
+        // Only the report's own file is ever there: nothing under the typed name.
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
+    }
 }
 
 TEST_F(ReportTest, CancelledDialogAndMissingLibraryWriteNothingAndDoNotQuit)

@@ -9,7 +9,6 @@
 #include "localisation/languages.h"
 #include "reports/printwindow.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -19,7 +18,9 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 using namespace ReportsTest;
 
@@ -124,7 +125,12 @@ protected:
             EXPECT_EQ(d.x, std::trunc(e.x * s));
             EXPECT_EQ(d.y, std::trunc(e.y * s));
             if (e.size > 0) {
-                EXPECT_NEAR(d.size, e.size * s, 1e-6);
+                // At its size, or at a smaller whole size where that keeps it clear of the next
+                // item (ItemsKeepClearOfEachOtherInTheReportsFaces checks which).
+                if (std::abs(d.size - e.size * s) > 1e-6) {
+                    EXPECT_NEAR(d.size, std::round(d.size), 1e-6);
+                    EXPECT_LT(d.size, e.size * s);
+                }
             } else {
                 EXPECT_NEAR(d.size, std::round(d.size), 1e-6);   // a whole size
                 EXPECT_NEAR(d.size, std::trunc(8 * s), 1e-6);    // short texts reach the cap
@@ -194,7 +200,7 @@ TEST_F(ProofLabel, HeaderTextsTakeTheLargestWholeSizeThatFits)
         const int size = static_cast<int>(std::lround(d.size));
         EXPECT_NEAR(d.size, size, 1e-6);
         auto widthAt = [&](int n) {
-            QFont f = QApplication::font();
+            QFont f = d.font;
             f.setPointSizeF(n * 72.0 / dpi);
             return static_cast<int>(QFontMetricsF(f, &page).horizontalAdvance(job));
         };
@@ -207,6 +213,66 @@ TEST_F(ProofLabel, HeaderTextsTakeTheLargestWholeSizeThatFits)
             EXPECT_EQ(size, 2) << dpi;
         }
     }
+}
+
+TEST_F(ProofLabel, ItemsKeepClearOfEachOtherInTheReportsFaces)
+{
+    const QString latin = QStringLiteral("Liberation Sans");
+    const QString chinese = QStringLiteral("WenQuanYi Micro Hei");
+    if (!QFont(latin).exactMatch() || !QFont(chinese).exactMatch())
+        GTEST_SKIP() << "the report's faces (fonts-liberation2, fonts-wqy-microhei) are not installed";
+    const int dpi = 300;
+    const double s = dpi / 72.0;
+    RecordingDevice page(dpi, 2400, 3300);
+    int shrunk = 0;
+    const QString folder = qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/resources/package/Languages/");
+    for (const char* language : {"en", "it", "no", "zh_CN"}) {
+        Languages::clearTexts();
+        if (QString::fromLatin1(language) != QStringLiteral("en")) {
+            ASSERT_TRUE(Languages::loadTextsFile(folder + QString::fromLatin1(language)
+                                                 + QStringLiteral(".lproj/texts.json")));
+        }
+        main->setResult("PassFail", Languages::getlang(Languages::lang_label_pass()));
+        for (bool iso : {true, false}) {
+            SCOPED_TRACE(std::string(language) + (iso ? " ISO" : " not ISO"));
+            ColourManager::useiso126477 = iso;
+            const std::vector<DrawnText> drawn = draw(dpi);
+            ASSERT_EQ(drawn.size(), expectedItems(iso).size());
+            for (const DrawnText& d : drawn)
+                EXPECT_EQ(d.font.families().join(QStringLiteral(", ")).toStdString(),
+                          (latin + QStringLiteral(", ") + chinese).toStdString())
+                    << qPrintable(d.text);
+
+            // On each line, every item's box ends before the next item's box begins; an item drawn
+            // below its size is at the largest whole size that ends a label unit before the next.
+            std::map<double, std::vector<const DrawnText*>> lines;
+            for (const DrawnText& d : drawn)
+                lines[d.y].push_back(&d);
+            for (auto& [y, line] : lines) {
+                std::sort(line.begin(), line.end(), [](auto* a, auto* b) { return a->x < b->x; });
+                for (size_t i = 0; i + 1 < line.size(); ++i) {
+                    const DrawnText& a = *line[i];
+                    const DrawnText& b = *line[i + 1];
+                    EXPECT_LT(a.box.right(), b.box.left()) << qPrintable(a.text) << " | " << qPrintable(b.text);
+                    const double itsSize = (a.x == 0 && a.y == std::trunc(9 * s) ? 5 : 8) * s;
+                    if (a.x < std::trunc(98 * s) && a.size < itsSize - 1e-6) {
+                        ++shrunk;
+                        const int room = static_cast<int>(std::trunc((std::lround(b.x / s) - 1) * s) - a.x);
+                        QFont larger = a.font;
+                        larger.setPointSizeF((a.size + 1) * 72.0 / dpi);
+                        EXPECT_GT(static_cast<int>(QFontMetricsF(larger, &page).horizontalAdvance(a.text)), room)
+                            << qPrintable(a.text);
+                    }
+                }
+            }
+            // No two items' glyphs touch anywhere on the label.
+            for (size_t i = 0; i < drawn.size(); ++i)
+                for (size_t j = i + 1; j < drawn.size(); ++j)
+                    EXPECT_FALSE(drawn[i].ink.intersects(drawn[j].ink))
+                        << qPrintable(drawn[i].text) << " | " << qPrintable(drawn[j].text);
+        }
+    }
+    EXPECT_GT(shrunk, 0) << "the ISO \u2206H header and the Norwegian average come close to their neighbours";
 }
 
 TEST_F(ProofLabel, LineEndsInTheVerdictStartNewLines)
