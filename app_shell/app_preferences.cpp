@@ -237,8 +237,7 @@ struct MainFileContent {
     bool endMark = false;
     // One value per field read whole, in the list's order.
     std::vector<std::variant<QString, bool, float, int32_t, QByteArray, QStringList>> values;
-    QString language;        // the file's own language, when its field was read whole
-    bool languageRead = false;
+    QString language;   // the file's own language; empty when its field was not read whole
     QHash<QString, QByteArray> storedBytes;
 };
 
@@ -285,12 +284,8 @@ MainFileContent parseMainFile(const QByteArray& bytes)
                                value = names;
                            },
                            [&](const LanguageField&) {
-                               const QString language = r.readPString();
-                               if (!r.failed()) {
-                                   c.language = language;
-                                   c.languageRead = true;
-                               }
-                               value = language;
+                               c.language = r.readPString();   // empty when cut
+                               value = c.language;
                            },
                        },
                        field.kind);
@@ -474,7 +469,7 @@ ReadOutcome readAll(const QByteArray& bytes)
         // file's own.
         language = QStringLiteral("en");
         if (file.format >= 14)
-            language = !sideLanguage.isEmpty() ? sideLanguage : file.languageRead ? file.language : QString();
+            language = !sideLanguage.isEmpty() ? sideLanguage : file.language;
     }
 
     // The page setup is taken before the language check, which may end the program.
