@@ -25,6 +25,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -217,15 +218,19 @@ void writeFields(BinaryWriter& w)
     }
 }
 
-// A main file read into a temporary, committed to the shared state only when whole.
+// A main file read field by field into a temporary. Only fields read whole are kept: a file
+// cut short or damaged ends at the field it breaks in, and that field and all after it are
+// missing from values.
 struct MainFileContent {
+    // The format number; 0 when the version string itself is cut (an empty file).
     int format = 0;
-    bool versionRead = false;
-    // Every field the format has was read, and then the end mark.
-    bool whole = false;
-    // One value per field of the format, in the list's order.
+    // The file broke off before its end mark (cut short, or a proofer count below 0).
+    bool cut = false;
+    // The end mark was read and is "EOF" (letter case ignored).
+    bool endMark = false;
+    // One value per field read whole, in the list's order.
     std::vector<std::variant<QString, bool, float, int32_t, QByteArray, QStringList>> values;
-    QString language;   // the file's own language (format 14 and later)
+    QString language;   // the file's own language; empty when its field was not read whole
     QHash<QString, QByteArray> storedBytes;
 };
 
@@ -233,57 +238,68 @@ MainFileContent parseMainFile(const QByteArray& bytes)
 {
     MainFileContent c;
     BinaryReader r(bytes);
+    // A version string cut short reads as the empty text: format 0.
     c.format = formatNumber(r.readPString());
-    c.versionRead = !r.failed();
-    if (!c.versionRead)
+    if (r.failed()) {
+        c.cut = true;
         return c;
-    auto readText = [&r, &c] {
+    }
+    QHash<QString, QByteArray> texts;
+    auto readText = [&r, &texts] {
         const QByteArray raw = r.readPStringBytes();
         const QString text = BinaryReader::decodeText(raw);
         if (!r.failed())
-            c.storedBytes.insert(text, raw);
+            texts.insert(text, raw);
         return text;
     };
-    bool refused = false;
     if (c.format >= 11) {
         for (const Field& field : mainFileFields()) {
             if (field.sinceFormat > c.format)
                 break;
+            std::optional<std::variant<QString, bool, float, int32_t, QByteArray, QStringList>> value;
             std::visit(Overloaded{
-                           [&](const TextField&) { c.values.emplace_back(readText()); },
-                           [&](const FlagField&) { c.values.emplace_back(r.readBoolean()); },
-                           [&](const ToleranceField&) { c.values.emplace_back(toSingle(r.readDouble())); },
-                           [&](const NumberField&) { c.values.emplace_back(r.readInt8()); },
-                           [&](const UnnamedStringField&) { c.values.emplace_back(r.readPStringBytes()); },
+                           [&](const TextField&) { value = readText(); },
+                           [&](const FlagField&) { value = r.readBoolean(); },
+                           [&](const ToleranceField&) { value = toSingle(r.readDouble()); },
+                           [&](const NumberField&) { value = r.readInt8(); },
+                           [&](const UnnamedStringField&) { value = r.readPStringBytes(); },
                            [&](const ProoferListField&) {
+                               // The count and its names are one field: a list cut among its
+                               // names, or with a count below 0 (a damaged file), is not taken.
                                const int32_t count = r.readInt8();
+                               if (r.failed() || count < 0)
+                                   return;
                                QStringList names;
-                               // A negative count is a damaged file, not an empty list.
-                               if (count < 0)
-                                   refused = true;
                                for (int32_t i = 0; i < count && !r.failed(); ++i) {
                                    names << readText();
                                    App::yield();
                                }
-                               c.values.emplace_back(names);
+                               value = names;
                            },
                            [&](const LanguageField&) {
-                               c.language = r.readPString();
-                               c.values.emplace_back(c.language);
+                               c.language = r.readPString();   // empty when cut
+                               value = c.language;
                            },
                        },
                        field.kind);
-            if (r.failed() || refused)
+            if (r.failed() || !value) {
+                c.cut = true;
                 return c;
+            }
+            c.values.push_back(std::move(*value));
+            // The bytes of a text are remembered once its field is taken.
+            c.storedBytes.insert(texts);
+            texts.clear();
         }
     }
     const QString mark = r.readPString();
-    c.whole = !r.failed() && mark.compare(QString::fromLatin1(endMark), Qt::CaseInsensitive) == 0;
+    c.cut = r.failed();
+    c.endMark = !c.cut && mark.compare(QString::fromLatin1(endMark), Qt::CaseInsensitive) == 0;
     return c;
 }
 
-// Puts the fields of a whole file into the shared state (the language goes through the
-// start-up language check instead).
+// Puts the fields read whole into the shared state (the language goes through the start-up
+// language check instead). The fields after them keep their values.
 void commitFields(const MainFileContent& c)
 {
     auto value = c.values.cbegin();
@@ -311,7 +327,12 @@ void commitFields(const MainFileContent& c)
                    field.kind);
         ++value;
     }
-    storedBytes() = c.storedBytes;
+    // A whole file gives the bytes of every text; a cut one only of the texts it gave, and
+    // the texts kept from before keep theirs.
+    if (c.cut)
+        storedBytes().insert(c.storedBytes);
+    else
+        storedBytes() = c.storedBytes;
 }
 
 // The "windowpositions" file's six Int16 fields in file order: the suggestions window's top
@@ -419,9 +440,9 @@ void applyPageSettings()
 
 enum class ReadOutcome { Complete, Incomplete, Quit };
 
-// Reads the main file's bytes and the side files into the shared state. The main file's
-// fields are taken only from a whole file: one cut short or damaged anywhere, its version
-// string included, leaves them all as they were.
+// Reads the main file's bytes and the side files into the shared state. Every field of the
+// main file read whole before a cut is taken; a format below 11 (an empty or garbage file
+// too) resets to the defaults.
 ReadOutcome readAll(const QByteArray& bytes)
 {
     readWindowPositions();
@@ -431,30 +452,29 @@ ReadOutcome readAll(const QByteArray& bytes)
 
     // The language the file gives; empty leaves the language in force.
     QString language;
-    const bool older = file.versionRead && file.format < 11;
+    const bool older = file.format < 11;
     if (older) {
         Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_resettingpreferences()));
         App::SetDefaults(false);
-    } else if (file.versionRead) {
-        if (file.whole)
-            commitFields(file);
+    } else {
+        commitFields(file);
         // Formats 11 to 13 are English; from 14 on the side file's language wins over the
         // file's own.
         language = QStringLiteral("en");
         if (file.format >= 14)
-            language = !sideLanguage.isEmpty() ? sideLanguage : file.whole ? file.language : QString();
+            language = !sideLanguage.isEmpty() ? sideLanguage : file.language;
     }
 
     // The page setup is taken before the language check, which may end the program.
     App::pagesettings = readPageSettings();
     applyPageSettings();
 
-    if (file.versionRead && !older && Languages::startupLanguageCheck(language)) {
+    if (!older && Languages::startupLanguageCheck(language)) {
         Startup::quit(0);
         return ReadOutcome::Quit;
     }
 
-    const bool complete = file.whole && ColourManager::totalprinters > 0;
+    const bool complete = file.endMark && ColourManager::totalprinters > 0;
     return complete ? ReadOutcome::Complete : ReadOutcome::Incomplete;
 }
 
@@ -488,10 +508,10 @@ bool setPreferences(bool save)
         // of the chart list left loaded: that one is stored, not the initial "0".
         if (ColourManager::currenttarget == QLatin1String("0") && !ColourManager::targetfilename.isEmpty())
             ColourManager::currenttarget = ColourManager::targetfilename;
-        const bool written = writeAll();
-        if (written)
-            readInThisRun = true;
-        return written;
+        // No stored preferences exist to be kept from this run's values: later saves write
+        // whatever this one managed, so a side file that failed now is tried again.
+        readInThisRun = true;
+        return writeAll();
     }
 
     if (save)

@@ -1,5 +1,6 @@
 #include "app_shell/pagesetup.h"
 
+#include <QLocale>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -16,14 +17,12 @@ namespace {
 
 const QString tag = QStringLiteral("QVPageSetup");
 
+// The shortest decimal text, without an exponent, that reads back as exactly v: a setup that
+// was accepted is written with the values it holds, so it is accepted again ("0.0004" does
+// not become "0", nor a margin of 594.9996 the page's full 595).
 QString number(double v)
 {
-    QString s = QString::number(v, 'f', 3);
-    while (s.endsWith(QLatin1Char('0')))
-        s.chop(1);
-    if (s.endsWith(QLatin1Char('.')))
-        s.chop(1);
-    return s;
+    return QString::number(v == 0 ? 0.0 : v, 'f', QLocale::FloatingPointShortest);
 }
 
 std::optional<double> parseNumber(const QString& s)

@@ -3,11 +3,13 @@
 //
 // Format (fields separated by ";", each "key=value", keys in this order when written):
 //   QVPageSetup=1                       format tag and version; always first
-//   size=<width>x<height>               paper size in points, portrait, up to 3 decimals
+//   size=<width>x<height>               paper size in points, portrait
 //   name=<page size key>                Qt's key of the size ("A4", "Letter", "Custom.612x1008")
 //   orientation=portrait|landscape
-//   margins=<left>,<top>,<right>,<bottom>   in points, up to 3 decimals
+//   margins=<left>,<top>,<right>,<bottom>   in points
 //   printer=<percent-encoded printer name>  may be empty (the default printer)
+// Numbers are decimal, without an exponent; the writer gives the shortest text that reads
+// back as the same value ("28.346456692913385", "595.276", "612").
 // Example: "QVPageSetup=1;size=595.276x841.89;name=A4;orientation=portrait;margins=...;printer="
 // Every text written is longer than 20 characters, so the print window never takes a stored
 // setup for "no page setup". A reader ignores unknown keys; a text without the tag, with a

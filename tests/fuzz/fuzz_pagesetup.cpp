@@ -1,5 +1,5 @@
 // The page-setup text (side file "pagesettings"): any text is loaded into a printer; an
-// accepted one gives a text that loads again.
+// accepted one gives a text that loads again with the same values.
 #include "app_shell/pagesetup.h"
 
 #include <QApplication>
@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     if (PageSetup::setSetupString(printer, text)) {
         const QString written = PageSetup::SetupString(printer);
-        if (!PageSetup::setSetupString(printer, written))
+        // Read back, the written text gives the same values: written again, the same text.
+        if (!PageSetup::setSetupString(printer, written) || PageSetup::SetupString(printer) != written)
             __builtin_trap();
     }
     return 0;

@@ -10,9 +10,13 @@
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/binarystream.h"
+#include "platform/safefile.h"
 #include "support/measured_chart.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -273,8 +277,9 @@ TEST(PreferencesStore, OversizedStringsAndProoferListsKeepTheRecordAligned)
 
 // Older formats, other generations' file names and damaged files. Each case starts from the
 // initial state with a few sentinels set, so a field taken from the wrong bytes shows. A file
-// that is not whole (cut short, no end mark, a negative proofer count, a version string that
-// does not fit) leaves every field as it was and asks for the first-run window.
+// without its end mark, cut short or with a negative proofer count keeps the fields read whole
+// before the break and asks for the first-run window; an empty or garbage file is an older
+// format and resets.
 TEST(PreferencesStore, OlderGenerationsAndDamagedFiles)
 {
     struct Case {
@@ -304,16 +309,25 @@ TEST(PreferencesStore, OlderGenerationsAndDamagedFiles)
         {"format 13 from Preferences15 upgrades, English", 2,
          file([](MainFile& f) { f.version = "1.3"; f.format = 13; }), true, false, false, true, acme, 2, 1, "en"},
         {"upgrade without its end mark", 0,
-         file([](MainFile& f) { f.version = "1.3"; f.format = 13; f.mark = QString(); }), false, false, true, true, none, 0, 7, "en"},
+         file([](MainFile& f) { f.version = "1.3"; f.format = 13; f.mark = QString(); }), false, false, true, true, acme, 2, 1, "en"},
         {"end mark in lower case", 3, file([](MainFile& f) { f.mark = "eof"; }), true, false, false, false, acme, 2, 1, "it"},
-        {"missing end mark", 3, file([](MainFile& f) { f.mark = QString(); }), false, false, true, false, none, 0, 7, "it"},
-        {"another end mark", 3, file([](MainFile& f) { f.mark = "END"; }), false, false, true, false, none, 0, 7, "it"},
+        {"missing end mark", 3, file([](MainFile& f) { f.mark = QString(); }), false, false, true, false, acme, 2, 1, "it"},
+        {"another end mark", 3, file([](MainFile& f) { f.mark = "END"; }), false, false, true, false, acme, 2, 1, "it"},
+        {"format 11 without its end mark", 3, file([](MainFile& f) { f.version = "1.1"; f.format = 11; f.mark = QString(); }),
+         false, false, true, false, acme, 2, 7, "en"},
         {"zero proofers", 3, file([](MainFile& f) { f.count = 0; f.names.clear(); }), false, false, true, false, acme, 0, 1, "it"},
-        {"negative proofer count", 3, file([](MainFile& f) { f.count = -3; }), false, false, true, false, none, 0, 7, "it"},
-        {"cut inside the proofer names", 3, [] { return MainFile().bytes().left(75); }, false, false, true, false, none, 0, 7, "it"},
+        // The count and its names are one field: a damaged or cut list is not taken, and
+        // nothing after it is read.
+        {"negative proofer count", 3, file([](MainFile& f) { f.count = -3; }), false, false, true, false, acme, 0, 7, "it"},
+        {"cut inside the proofer names", 3, [] { return MainFile().bytes().left(75); }, false, false, true, false, acme, 0, 7, "it"},
+        {"older file cut before its end mark", 2,
+         [] { MainFile f; f.version = "1.3"; f.format = 13; f.mark = QString(); return f.bytes().chopped(1); },
+         false, false, true, true, acme, 2, 7, "en"},
         {"cut after the version", 3, [] { return QByteArray("\x03" "1.4", 4); }, false, false, true, false, none, 0, 7, "it"},
-        {"garbage", 3, [] { return QByteArray("\xff\x13\x37 not a preferences file at all"); }, false, false, true, false, none, 0, 7, "no"},
-        {"empty file", 3, [] { return QByteArray(); }, false, false, true, false, none, 0, 7, "no"},
+        // Read past its end, a version string is empty: format 0.
+        {"garbage", 3, [] { return QByteArray("\xff\x13\x37 not a preferences file at all"); }, false, true, true, false, none, 0, 7, "no"},
+        {"empty file", 3, [] { return QByteArray(); }, false, true, true, false, none, 0, 7, "no"},
+        {"cut inside the version", 3, [] { return QByteArray("\x03" "1.", 3); }, false, true, true, false, none, 0, 7, "no"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,6 +342,8 @@ TEST(PreferencesStore, OlderGenerationsAndDamagedFiles)
         EXPECT_EQ(App::SetPreferences(false), c.result);
         EXPECT_EQ(s.messages.contains(QStringLiteral("Resetting Preferences")), c.reset);
         EXPECT_EQ(ColourManager::usecharttolerances, c.reset);
+        if (c.reset)
+            EXPECT_EQ(Windowpositions::suggestleft, 367);   // the defaults' positions
         EXPECT_EQ(App::windowtoopen == QStringLiteral("setdefaultswindow"), c.firstRun);
         EXPECT_EQ(ColourManager::companyname, c.company);
         EXPECT_EQ(ColourManager::totalprinters, c.printers);
@@ -368,57 +384,169 @@ QStringList mainFileState()
 
 } // namespace
 
-// The main file the program writes, cut at every length (inside the version string too),
-// is refused whole: no property it holds changes and the first-run window is asked for.
-// Only the whole file is taken.
-TEST(PreferencesStore, AFileCutAtAnyLengthLeavesTheStateUntouched)
+// The main file the program writes, cut short: every field read whole before the cut is kept,
+// the field the cut falls in and all after it keep their values, the first-run window is asked
+// for and the result is False. A cut inside the version string leaves an empty version: the
+// file resets like an older one.
+TEST(PreferencesStore, AFileCutShortKeepsEveryFieldReadWholeBeforeTheCut)
 {
     ShellEnvironment s;
     s.addUserChart(QStringLiteral("c.vqk"), QStringLiteral("Quorvanel ISO - C"));
+    const QStringList initial = mainFileState();
     s.writeFile(mainFile(s), "old");
     Preferences::readInThisRun = true;
-    // Every field differs from its initial value, so a field taken from a cut file shows.
     using namespace ColourManager;
     companyname = QStringLiteral("Acme");
     currenttarget = QStringLiteral("c.vqk");
-    usecharttolerances = true;
-    prefsprimarytolerance = 4.0f;
-    prefspapertolerance = 2.0f;
-    prefsmaximumtolerance = 7.0f;
-    prefsaveragetolerance = 2.5f;
+    usecharttolerances = !usecharttolerances;
+    prefsprimarytolerance = 4.25f;
+    prefspapertolerance = 2.125f;
+    prefsmaximumtolerance = 7.75f;
+    prefsaveragetolerance = 2.625f;
     currentprinter = QStringLiteral("P2");
-    TestSupport::setProoferList({QStringLiteral("P1"), QStringLiteral("P2")});
-    App::infovisible = false;
-    Preferences::unnamedField = "x";
-    App::openpdf = false;
-    showsuggestions = false;
-    prefsprimaryDHTolerance = 3.5f;
-    prefsgreybalanceDHTolerance = 2.0f;
-    App::dateformat = 1;
+    TestSupport::setProoferList({QStringLiteral("P1"), QStringLiteral("Proofer two")});
+    App::infovisible = !App::infovisible;
+    Preferences::unnamedField = "xyz";
+    App::openpdf = !App::openpdf;
+    showsuggestions = !showsuggestions;
+    prefsprimaryDHTolerance = 3.375f;
+    prefsgreybalanceDHTolerance = 1.875f;
+    App::dateformat = 2;
+    Languages::langcode = QStringLiteral("es");
     ASSERT_TRUE(App::SetPreferences(true));
     targetfilename = currenttarget;   // as the read sets both
     const QStringList written = mainFileState();
+    for (qsizetype i = 0; i < written.size(); ++i)
+        ASSERT_NE(written.at(i), initial.at(i)) << "property " << i << " must differ from its initial value";
     const QByteArray full = TestSupport::readFile(mainFile(s));
-    ASSERT_GT(full.size(), 80);
     // Without a language side file the main file's own language is the one read.
     ASSERT_TRUE(QFile::remove(s.file(QStringLiteral("language"))));
 
-    for (int cut = 0; cut < full.size(); ++cut) {
-        SCOPED_TRACE(cut);
+    // Where each field of the written file ends: the version, fields 2 to 19 (the proofer
+    // count and its names together), the end mark. fieldEnd[k] is the end of the k-th field
+    // after the version string.
+    std::vector<qint64> fieldEnd;
+    BinaryReader r(full);
+    auto mark = [&] { fieldEnd.push_back(r.position()); };
+    r.readPString(); mark();                                         // 0 version
+    r.readPString(); mark();                                         // 1 company name
+    r.readPString(); mark();                                         // 2 chart
+    r.readBoolean(); mark();                                         // 3 chart tolerances
+    for (int i = 0; i < 4; ++i) { r.readDouble(); mark(); }          // 4 to 7 dE tolerances
+    r.readPString(); mark();                                         // 8 current proofer
+    for (int n = r.readInt8(); n > 0; --n) r.readPString(); mark();  // 9 proofers
+    r.readBoolean(); mark();                                         // 10 inspector
+    r.readPString(); mark();                                         // 11 unnamed
+    r.readBoolean(); mark();                                         // 12 open PDF
+    r.readBoolean(); mark();                                         // 13 suggestions
+    r.readDouble(); mark();                                          // 14 primary dH
+    r.readDouble(); mark();                                          // 15 grey dH
+    r.readInt8(); mark();                                            // 16 date format
+    r.readPString(); mark();                                         // 17 language
+    r.readPString(); mark();                                         // 18 end mark
+    ASSERT_FALSE(r.failed());
+    ASSERT_EQ(fieldEnd.back(), full.size());
+    // The properties of mainFileState() each field after the version sets.
+    const std::vector<std::vector<int>> sets = {{0}, {1, 2}, {3}, {4}, {5}, {6}, {7}, {8}, {9, 10, 11}, {12},
+                                                {13}, {14}, {15}, {16}, {17}, {18}, {19}};
+    auto stateKeeping = [&](int kept) {
+        QStringList expected = initial;
+        for (int f = 0; f < kept; ++f)
+            for (int i : sets.at(f))
+                expected[i] = written.at(i);
+        return expected;
+    };
+    auto readCut = [&](qint64 cut) {
         ShellEnvironment::resetSharedState();
+        s.messages.clear();
         s.writeFile(mainFile(s), full.left(cut));
-        const QStringList before = mainFileState();
         EXPECT_FALSE(App::SetPreferences(false));
-        EXPECT_EQ(mainFileState(), before);
         EXPECT_EQ(App::windowtoopen, QStringLiteral("setdefaultswindow"));
+    };
+
+    const struct {
+        const char* name;
+        qint64 cut;
+        int kept;   // fields after the version kept; -1: reset to the defaults
+    } cases[] = {
+        {"empty file", 0, -1},
+        {"inside the version", 2, -1},
+        {"after the version", fieldEnd[0], 0},
+        {"inside the company name", fieldEnd[0] + 3, 0},
+        {"after the company name", fieldEnd[1], 1},
+        {"inside the chart name", fieldEnd[1] + 2, 1},
+        {"after the chart name", fieldEnd[2], 2},
+        {"inside the paper tolerance", fieldEnd[4] + 5, 4},
+        {"after the current proofer", fieldEnd[8], 8},
+        {"after the proofer count", fieldEnd[8] + 1, 8},
+        {"inside the second proofer name", fieldEnd[9] - 2, 8},
+        {"after the proofer names", fieldEnd[9], 9},
+        {"inside the unnamed field", fieldEnd[10] + 2, 10},
+        {"after the date format", fieldEnd[16], 16},
+        {"inside the language", fieldEnd[17] - 1, 16},
+        {"without its end mark", fieldEnd[17], 17},
+        {"inside the end mark", fieldEnd[18] - 1, 17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        readCut(c.cut);
+        EXPECT_EQ(s.messages.contains(QStringLiteral("Resetting Preferences")), c.kept < 0);
+        if (c.kept < 0) {
+            QStringList expected = initial;
+            expected[3] = QStringLiteral("1");   // the defaults take the chart's tolerances
+            expected[2] = ColourManager::targetfilename;   // as the rebuild of the chart list left it
+            EXPECT_EQ(mainFileState(), expected);
+            EXPECT_EQ(Windowpositions::suggestleft, 367);
+        } else {
+            EXPECT_EQ(mainFileState(), stateKeeping(c.kept));
+        }
     }
-    EXPECT_FALSE(s.messages.contains(QStringLiteral("Resetting Preferences")));
+
+    // Every other length: the fields that end at or before it, and no others.
+    for (qint64 cut = fieldEnd[0]; cut < full.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        readCut(cut);
+        const int kept = static_cast<int>(std::count_if(fieldEnd.begin() + 1, fieldEnd.end() - 1,
+                                                        [cut](qint64 end) { return end <= cut; }));
+        EXPECT_EQ(mainFileState(), stateKeeping(kept));
+        EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join(" | ").toStdString();
+    }
 
     ShellEnvironment::resetSharedState();
     s.writeFile(mainFile(s), full);
     EXPECT_TRUE(App::SetPreferences(false));
     EXPECT_EQ(mainFileState(), written);
     EXPECT_TRUE(App::windowtoopen.isEmpty());
+}
+
+// A save that could not write a side file is told once; it does not stop the saves after it,
+// which write every file again. At a first start and when the store folder holds no main file.
+TEST(PreferencesStore, ASideFileThatCouldNotBeWrittenIsWrittenAtTheNextSave)
+{
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "no main file");
+        ShellEnvironment s;
+        s.addFactoryChart(QStringLiteral("f.vqk"), QStringLiteral("Quorvanel ISO - F"));
+        if (!firstStart)
+            QDir().mkpath(s.chartsFolder());
+        SafeFile::writeFailureHook = [](const QString& p) { return p.endsWith(QLatin1String("/pagesettings")); };
+        App::pagesettings = QStringLiteral("QVPageSetup=1;size=595x842;first");
+        EXPECT_FALSE(App::SetPreferences(false));
+        EXPECT_EQ(s.messages.size(), 1);
+        EXPECT_TRUE(QFileInfo::exists(mainFile(s)));
+        EXPECT_FALSE(QFileInfo::exists(s.file(QStringLiteral("pagesettings"))));
+
+        SafeFile::writeFailureHook = nullptr;
+        ColourManager::companyname = QStringLiteral("Saved Later Ltd");
+        App::pagesettings = QStringLiteral("QVPageSetup=1;size=612x792;second");
+        EXPECT_TRUE(App::SetPreferences(true));
+        EXPECT_EQ(s.messages.size(), 1);
+        EXPECT_EQ(TestSupport::readFile(s.file(QStringLiteral("pagesettings"))),
+                  QByteArray("QVPageSetup=1;size=612x792;second"));
+        BinaryReader r(TestSupport::readFile(mainFile(s)));
+        r.readPString();
+        EXPECT_EQ(r.readPString(), QStringLiteral("Saved Later Ltd"));
+    }
 }
 
 TEST(PreferencesStore, WindowPositionsSideFile)
