@@ -9,7 +9,8 @@
 class QMenuBar;
 class QWidget;
 
-// The main window's operations that the shell and the colour engine call.
+// The main window's operations that the shell, the reports and the set-up windows call; the
+// window subsystems reach one another only through here.
 class MainWindowServices {
 public:
     virtual ~MainWindowServices() = default;

@@ -1,0 +1,2 @@
+#include "rounding.h"
+#include "../main_window/mainwindow.h"

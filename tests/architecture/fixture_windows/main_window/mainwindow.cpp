@@ -1,0 +1,2 @@
+#include "main_window/mainwindow.h"
+#include "reports/printwindow.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "app_shell/windows.h"

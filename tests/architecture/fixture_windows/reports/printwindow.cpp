@@ -1,0 +1,2 @@
+#include "printwindow.h"
+#include <setup_windows/prefswindow.h>
