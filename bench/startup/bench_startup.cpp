@@ -21,6 +21,7 @@
 //   bare), program 30-35 ms (1.97-2.36 x bare, 1.28-1.48 x the window with text). Offscreen the GUI library's start
 //   is too short for the second thread to gain time; on an X display (xcb, process start to
 //   exit, perf stat -r 20) the program took 83-98 ms with it and 97-99 ms without.
+#include "bench/figures.h"
 #include "support/preferences_file.h"
 
 #include <QCoreApplication>
@@ -34,11 +35,11 @@
 
 namespace {
 
-double startOnce(const QString& program, const QString& dataHome, bool* ok)
+double startOnce(const QString& program, const QString& platform, const QString& dataHome, bool* ok)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
@@ -57,16 +58,6 @@ double startOnce(const QString& program, const QString& dataHome, bool* ok)
     return ms;
 }
 
-struct Stats {
-    double median, min, max;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
-
 // A complete main preferences file: one proofer, the ISO Coated v2 chart.
 BinaryWriter completePreferences()
 {
@@ -80,40 +71,45 @@ BinaryWriter completePreferences()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    constexpr int rounds = 5;
     QTemporaryDir temporaryHome;
     const QString homePath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporaryHome.path();
     QDir().mkpath(homePath);
+    // This program is not a GUI one: its own platform setting is the children's.
+    const QString platform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+                                 ? QStringLiteral("offscreen")
+                                 : qEnvironmentVariable("QT_QPA_PLATFORM");
     const QString quorvanel = QStringLiteral(QV_BENCH_QUORVANEL);
     const QString bare = QStringLiteral(QV_BENCH_BARE);
     const QString text = QStringLiteral(QV_BENCH_TEXT);
 
     // First start: folders and factory charts; then the preferences a user has after it.
     bool ok = false;
-    startOnce(quorvanel, homePath, &ok);
+    startOnce(quorvanel, platform, homePath, &ok);
     if (!completePreferences().saveTo(homePath + QStringLiteral("/Quorvanel/Preferenced181")))
         return 1;
-    startOnce(bare, homePath, &ok);   // warm the caches of all three
-    startOnce(text, homePath, &ok);
+    startOnce(bare, platform, homePath, &ok);   // warm the caches of all three
+    startOnce(text, platform, homePath, &ok);
+    startOnce(quorvanel, platform, homePath, &ok);
 
-    std::vector<double> q, b, t;
-    for (int i = 0; i < runs; ++i) {
-        b.push_back(startOnce(bare, homePath, &ok));
-        if (!ok)
-            return 1;
-        t.push_back(startOnce(text, homePath, &ok));
-        if (!ok)
-            return 1;
-        q.push_back(startOnce(quorvanel, homePath, &ok));
-        if (!ok)
-            return 1;
+    RoundFigures figures({"bare", "text", "Quorvanel"});
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < runs; ++i) {
+            std::vector<double> run;
+            for (const QString& program : {bare, text, quorvanel}) {
+                run.push_back(startOnce(program, platform, homePath, &ok));
+                if (!ok)
+                    return 1;
+            }
+            figures.add(round, run);
+        }
     }
-    const Stats sq = stats(q), sb = stats(b), st = stats(t);
-    std::printf("runs: %d each, offscreen, process start to main window shown\n", runs);
-    std::printf("bare Qt window : median %7.1f ms  (min %7.1f, max %7.1f)\n", sb.median, sb.min, sb.max);
-    std::printf("Qt window, text: median %7.1f ms  (min %7.1f, max %7.1f)\n", st.median, st.min, st.max);
-    std::printf("Quorvanel      : median %7.1f ms  (min %7.1f, max %7.1f)\n", sq.median, sq.min, sq.max);
-    std::printf("ratio (medians): %.2f  (Qt window with text / bare: %.2f; Quorvanel / text: %.2f)\n",
-                sq.median / sb.median, st.median / sb.median, sq.median / st.median);
+    std::printf("%s, process start to the main window's first painted frame; %d rounds of %d runs, one start of "
+                "each program in turn\n",
+                qPrintable(platform), rounds, runs);
+    std::printf("bare: an empty Qt window; text: a Qt window with a titled group box and a bold label\n");
+    figures.print({{2, 1}, {2, 0}, {1, 0}});
+    std::printf("target: Quorvanel / text <= 1.2\n");
     return 0;
 }
