@@ -152,7 +152,7 @@ int main(int argc, char** argv)
             const auto* w = qobject_cast<QWidget*>(o);
             return timingFrame && w && w->window() == mw;
         },
-                          [&] { framePainted = clock.nsecsElapsed() / 1e6; });
+        [&] { framePainted = clock.nsecsElapsed() / 1e6; });
 
     RoundFigures figures({"verdict painted", "verdict set", "main window frame"});
     for (int r = 0; r < runs; ++r) {
