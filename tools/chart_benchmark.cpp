@@ -96,7 +96,8 @@ int main(int argc, char** argv)
             });
             const double t = timeMs(makeTransform);
             const double s = timeMs(save);
-            const double p = timeMs([&] { ChartBuilder::makeDefinition(layout, QStringLiteral("Patches"), {}, *transform); });
+            const double p =
+                timeMs([&] { ChartBuilder::makeDefinition(layout, QStringLiteral("Patches"), {}, *transform); });
             build.add(round, {b, f, t, s, p});
         }
     }
