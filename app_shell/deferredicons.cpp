@@ -1,10 +1,14 @@
 #include "app_shell/deferredicons.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QImageReader>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOption>
 #include <QWidget>
+#include <qdrawutil.h>
 #include <functional>
 #include <memory>
 
@@ -65,9 +69,38 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// The space Fusion leaves above a group box's frame (its groupBoxTopMargin).
+constexpr int fusionGroupBoxTopMargin = 3;
+
 } // namespace
 
 DeferredIconStyle::DeferredIconStyle() = default;
+
+void DeferredIconStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                      const QWidget* widget) const
+{
+    const bool fusionFrame = element == PE_FrameGroupBox
+                             && baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0;
+    if (fusionFrame && !groupBoxFrameRead_) {
+        // Read once, by the built-in PNG reader alone; null when the image is not there.
+        groupBoxFrameRead_ = true;
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"),
+                            QByteArrayLiteral("png"));
+        reader.setAutoDetectImageFormat(false);
+        groupBoxFrame_ = QPixmap::fromImage(reader.read());
+    }
+    if (!fusionFrame || groupBoxFrame_.isNull()) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // As Fusion places it: below the title, or just below the top edge of a box with neither
+    // a title nor a check box.
+    int topMargin = fusionGroupBoxTopMargin;
+    const auto* box = qobject_cast<const QGroupBox*>(widget);
+    if (!box || box->isCheckable() || !box->title().isEmpty())
+        topMargin += qMax(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height());
+    qDrawBorderPixmap(painter, option->rect.adjusted(0, topMargin, 0, 0), QMargins(6, 6, 6, 6), groupBoxFrame_);
+}
 
 QIcon DeferredIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
                                       const QWidget* widget) const

@@ -2,8 +2,13 @@
 // icons are read from disk the first time they are drawn instead of when a menu bar is made.
 // Reading them loads every image-format plugin of the system, which the main window does
 // not need before it is on screen (its extension button only shows when the menus overflow).
+// Likewise a group box's frame, which the Fusion style draws from an image it reads with the
+// image reader's format detection: that loads every image-format plugin of the system (nine
+// libraries here, with libtiff, libwebp and libmng) during the main window's first frame. The
+// style reads the same image with the built-in PNG reader alone and draws it as Fusion does.
 #pragma once
 
+#include <QPixmap>
 #include <QProxyStyle>
 
 class DeferredIconStyle : public QProxyStyle {
@@ -11,4 +16,10 @@ public:
     DeferredIconStyle();
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+
+private:
+    mutable QPixmap groupBoxFrame_;   // Fusion's group box frame, read at the first group box
+    mutable bool groupBoxFrameRead_ = false;
 };

@@ -1,11 +1,16 @@
-// Times the chart building and listing paths against their floor, in one run:
-//   - building a 72-patch chart from a profile vs creating the Little CMS transform alone;
+// Times the chart building and listing paths against their floors, in one run, each in
+// interleaved runs (one of each task in turn) grouped in rounds:
+//   - building a 72-patch chart from a profile vs its floor: creating the same Little CMS
+//     transform from the profile file and saving the same chart bytes as a new file with the
+//     program's durable write (SafeFile::writeFileAtomically), which no build can go under;
 //   - listing a folder of 500 charts vs reading those files' bytes.
 //
 //   quorvanel-chart-benchmark [CMYK profile]   (default: Debian's default_cmyk.icc)
 #include "app_shell/app.h"
+#include "bench/figures.h"
 #include "colour_engine/colourmanager.h"
 #include "platform/lcms_kit.h"
+#include "platform/safefile.h"
 #include "setup_windows/chartbuilder.h"
 #include "setup_windows/striplayouts.h"
 
@@ -14,25 +19,19 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace {
 
-// The median of runs timings of body, in milliseconds.
-double medianMs(int runs, const std::function<void()>& body)
+// The time body takes, in milliseconds.
+double timeMs(const std::function<void()>& body)
 {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        body();
-        t.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    QElapsedTimer timer;
+    timer.start();
+    body();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -55,12 +54,20 @@ int main(int argc, char** argv)
     ColourManager::colours = std::make_unique<colourvalues>();
 
     const StripLayout& layout = *StripLayouts::find(QStringLiteral("Quorvanel ISO V3"));
-    const int runs = 31;
+    constexpr int rounds = 5;
+    constexpr int runs = 11;
     int serial = 0;
 
-    // Both start from the profile file: the floor opens it and creates the transform; the
-    // build also computes every patch, encodes the chart and saves it as a new file.
-    const double transformMs = medianMs(runs, [&] {
+    // The bytes the builds save (their names differ only in the run's number).
+    const auto transform = ChartBuilder::makeTransform(*profile);
+    const QByteArray encoded = *ChartFile::encode(*ChartBuilder::makeDefinition(
+        layout, ChartBuilder::chartName(layout, QStringLiteral("Run 1")), {}, *transform));
+
+    // Both start from the profile file. The floor opens it, creates the transform and saves
+    // the chart's bytes as a new file; the build also computes every patch and encodes the
+    // chart. The parts: the transform alone, the save alone, and the 72 patches computed
+    // with the transform already made.
+    auto makeTransform = [&] {
         const auto p = CMProfileMBS::OpenFile(profilePath);
         const auto lab = LCMSMBS::CreateLab4Profile(ChartBuilder::labWhiteX, ChartBuilder::labWhiteY,
                                                     ChartBuilder::labWhiteLuminance);
@@ -68,74 +75,72 @@ int main(int argc, char** argv)
                                                 ChartBuilder::transformIntent, ChartBuilder::transformFlags);
         if (!t)
             std::abort();
-    });
-    const double buildMs = medianMs(runs, [&] {
-        const auto p = CMProfileMBS::OpenFile(profilePath);
-        const auto t = ChartBuilder::makeTransform(*p);
-        const auto r = ChartBuilder::build(layout, QStringLiteral("Run %1").arg(++serial), {}, *t, charts);
-        if (!r.ok())
+    };
+    auto save = [&] {
+        if (!SafeFile::writeFileAtomically(charts + QStringLiteral("/floor %1.vqk").arg(++serial), encoded))
             std::abort();
-    });
-    // The build up to the finished bytes, without the durable atomic save.
-    const double computeMs = medianMs(runs, [&] {
-        const auto p = CMProfileMBS::OpenFile(profilePath);
-        const auto t = ChartBuilder::makeTransform(*p);
-        const QString name = ChartBuilder::chartName(layout, QStringLiteral("Run %1").arg(++serial));
-        ChartBuilder::chartFileName(name);
-        if (!ChartFile::encode(*ChartBuilder::makeDefinition(layout, name, {}, *t)))
-            std::abort();
-    });
-    // The same with the profile already open, and the parts of the build.
-    const auto transform = ChartBuilder::makeTransform(*profile);
-    const double openTransformMs = medianMs(runs, [&] {
-        const auto lab = LCMSMBS::CreateLab4Profile(ChartBuilder::labWhiteX, ChartBuilder::labWhiteY,
-                                                    ChartBuilder::labWhiteLuminance);
-        LCMSMBS::CreateTransform(*profile, LCMSMBS::FormatCMYK16, *lab, LCMSMBS::FormatLab16,
-                                 ChartBuilder::transformIntent, ChartBuilder::transformFlags);
-    });
-    const double patchesMs = medianMs(runs, [&] {
-        ChartBuilder::makeDefinition(layout, QStringLiteral("Patches"), {}, *transform);
-    });
-    const QByteArray encoded =
-        *ChartFile::encode(*ChartBuilder::makeDefinition(layout, QStringLiteral("Patches"), {}, *transform));
-    const double saveMs = medianMs(runs, [&] {
-        ChartFile::save(charts + QStringLiteral("/save %1.vqk").arg(++serial), encoded);
-    });
+    };
+    RoundFigures build({"build", "floor", "transform", "save", "patches"});
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < runs; ++i) {
+            const double b = timeMs([&] {
+                const auto p = CMProfileMBS::OpenFile(profilePath);
+                const auto t = ChartBuilder::makeTransform(*p);
+                const auto r = ChartBuilder::build(layout, QStringLiteral("Run %1").arg(++serial), {}, *t, charts);
+                if (!r.ok())
+                    std::abort();
+            });
+            const double f = timeMs([&] {
+                makeTransform();
+                save();
+            });
+            const double t = timeMs(makeTransform);
+            const double s = timeMs(save);
+            const double p =
+                timeMs([&] { ChartBuilder::makeDefinition(layout, QStringLiteral("Patches"), {}, *transform); });
+            build.add(round, {b, f, t, s, p});
+        }
+    }
     for (const QString& name : QDir(charts).entryList(QDir::Files))
         QFile::remove(charts + QLatin1Char('/') + name);
 
     // 500 charts in the folder.
-    const QByteArray& bytes = encoded;
     for (int i = 0; i < 500; ++i) {
         QFile f(charts + QStringLiteral("/chart %1.vqk").arg(i, 3, 10, QLatin1Char('0')));
         f.open(QIODevice::WriteOnly);
-        f.write(bytes);
+        f.write(encoded);
     }
-    const double listMs = medianMs(5, [&] {
-        App::buildtargetlist();
-        if (ColourManager::knowncharts != 500)
-            std::abort();
-    });
-    const double readMs = medianMs(5, [&] {
-        qint64 total = 0;
-        for (const QString& name : QDir(charts).entryList(QDir::Files, QDir::Name)) {
-            QFile f(charts + QLatin1Char('/') + name);
-            if (f.open(QIODevice::ReadOnly))
-                total += f.readAll().size();
+    RoundFigures list({"list", "read"});
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            const double l = timeMs([&] {
+                App::buildtargetlist();
+                if (ColourManager::knowncharts != 500)
+                    std::abort();
+            });
+            const double r = timeMs([&] {
+                qint64 total = 0;
+                for (const QString& name : QDir(charts).entryList(QDir::Files, QDir::Name)) {
+                    QFile f(charts + QLatin1Char('/') + name);
+                    if (f.open(QIODevice::ReadOnly))
+                        total += f.readAll().size();
+                }
+                if (total != 500 * encoded.size())
+                    std::abort();
+            });
+            list.add(round, {l, r});
         }
-        if (total != 500 * bytes.size())
-            std::abort();
-    });
+    }
 
     std::printf("profile: %s\n", qPrintable(profilePath));
-    std::printf("from the profile file: build a 72-patch chart %8.3f ms   create the transform %8.3f ms   ratio %.2f "
-                "(target <= 1.5)\n",
-                buildMs, transformMs, buildMs / transformMs);
-    std::printf("  the same build up to the file's bytes, without the atomic save: %.3f ms   ratio %.2f\n", computeMs,
-                computeMs / transformMs);
-    std::printf("  profile already open: create the transform %.3f ms; compute 72 patches %.3f ms; save the file %.3f ms\n",
-                openTransformMs, patchesMs, saveMs);
-    std::printf("list a folder of 500 charts %8.3f ms   read those files' bytes %8.3f ms   ratio %.2f (target <= 3)\n",
-                listMs, readMs, listMs / readMs);
+    std::printf("build a 72-patch chart from the profile file; floor: create the same transform from the file and "
+                "save the chart's %lld bytes as a new file (durable atomic write); parts: the transform, the save, "
+                "the 72 patches with the transform made\n",
+                static_cast<long long>(encoded.size()));
+    build.print({{0, 1}});
+    std::printf("target: build / floor <= 1.5\n");
+    std::printf("list a folder of 500 charts; floor: read those files' bytes\n");
+    list.print({{0, 1}});
+    std::printf("target: list / read <= 3\n");
     return 0;
 }

@@ -1,8 +1,14 @@
-// Benchmark (not a test): the time from the press of the instrument's button for the last
-// row of a 72-patch chart (24 patches in 3 rows) to the verdict shown on the main window,
-// through the measuring dialog's 10 ms poll, the simulated instrument bound by the real
-// kit, the row reading and the evaluation. Prints the median over the runs.
+// Benchmark (not a test): the time from the poll of the measuring dialog that finds the
+// instrument's button pressed for the last row of a 72-patch chart (24 patches in 3 rows) to
+// the verdict painted on the main window: the row read from the simulated instrument bound
+// by the real kit, the evaluation, and the frame of the shown main window that holds the
+// verdict, flushed (bench/painted.h). Its floor is one whole frame of the same main window
+// (every control painted again and flushed), timed in the same runs, in turn with it.
+// The main window and the measuring dialog are shown as a user has them, on the platform
+// QT_QPA_PLATFORM names (offscreen when unset; xcb with a DISPLAY for an X display).
 #include "app_shell/app.h"
+#include "bench/figures.h"
+#include "bench/painted.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
 #include "main_window/install.h"
@@ -21,16 +27,19 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <functional>
 
 namespace {
 
 using TestSupport::control;
 
-constexpr int runs = 51;
+constexpr int rounds = 5;
+constexpr int runsPerRound = 11;
+constexpr int runs = rounds * runsPerRound;
+constexpr double waitLimitMs = 10000;
 const QString chartName = QStringLiteral("Quorvanel ISO V3 - ISO Coated v2 (ECI)");
 
 int fail(const char* what)
@@ -39,10 +48,23 @@ int fail(const char* what)
     return 1;
 }
 
-double median(std::vector<double> v)
+// Runs the event loop until done() holds, without sleeping (the caller may be timing it);
+// false after waitLimitMs.
+bool spinUntil(const std::function<bool()>& done)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        if (limit.elapsed() > waitLimitMs)
+            return false;
+        QApplication::processEvents();
+    }
+    return true;
+}
+
+bool exposed(QWidget* w)
+{
+    return w->windowHandle() && w->windowHandle()->isExposed();
 }
 
 } // namespace
@@ -111,34 +133,73 @@ int main(int argc, char** argv)
     mw->ali1Connected = true;
     App::calibclosed = true;
 
-    std::vector<double> set, shown;
+    // The main window on screen, as the user has it while measuring.
+    mw->show();
+    if (!spinUntil([mw] { return exposed(mw); }))
+        return fail("the main window was not exposed");
+    QLabel* verdict = control<QLabel>(mw, "PassFail");
+
+    // The clock runs from before the poll; the watches note when the frame holding the
+    // painted verdict, or the whole main window, has been flushed.
+    QElapsedTimer clock;
+    double verdictPainted = -1, framePainted = -1;
+    const QString pass = QStringLiteral("Pass");
+    PaintWatch verdictWatch([verdict, &pass](QObject* o) { return o == verdict && verdict->text() == pass; },
+                            [&] { verdictPainted = clock.nsecsElapsed() / 1e6; });
+    bool timingFrame = false;
+    PaintWatch frameWatch(
+        [mw, &timingFrame](QObject* o) {
+            const auto* w = qobject_cast<QWidget*>(o);
+            return timingFrame && w && w->window() == mw;
+        },
+        [&] { framePainted = clock.nsecsElapsed() / 1e6; });
+
+    RoundFigures figures({"verdict painted", "verdict set", "main window frame"});
     for (int r = 0; r < runs; ++r) {
         class measurewindow* w = measurewindow();
+        // The benchmark makes the dialog's polls itself.
+        control<QTimer>(w, "detector")->stop();
+        if (!spinUntil([w] { return exposed(w); }))
+            return fail("the measuring dialog was not exposed");
         w->Measure();
         w->Measure();
         if (ColourManager::currentrow != 3)
             return fail("rows 1 and 2 were not read");
+        if (verdict->text() == pass)
+            return fail("the verdict of the last run is still shown");
+
+        // The floor: one whole frame of the main window.
+        QApplication::processEvents();
+        timingFrame = true;
+        framePainted = -1;
+        clock.start();
+        // The window itself and each control: an update of the window alone repaints none
+        // of the controls that cover it.
+        for (QWidget* c : mw->findChildren<QWidget*>())
+            c->update();
+        mw->update();
+        if (!spinUntil([&] { return framePainted >= 0; }))
+            return fail("the main window was not painted");
+        timingFrame = false;
         QApplication::processEvents();
 
-        QElapsedTimer clock;
+        verdictPainted = -1;
         clock.start();
         w->detector_Action();   // the poll that sees the press of the last row
         const double verdictSet = clock.nsecsElapsed() / 1e6;
-        mw->repaint();          // the verdict on screen
-        const double verdictShown = clock.nsecsElapsed() / 1e6;
-
-        if (!ColourManager::finished || control<QLabel>(mw, "PassFail")->text() != QStringLiteral("Pass"))
+        if (!ColourManager::finished || verdict->text() != pass)
             return fail("the last row did not end in a Pass");
-        set.push_back(verdictSet);
-        shown.push_back(verdictShown);
+        if (!spinUntil([&] { return verdictPainted >= 0; }))
+            return fail("the verdict was not painted");
+        figures.add(r / runsPerRound, {verdictPainted, verdictSet, framePainted});
         QApplication::processEvents();
     }
-    std::printf("last row's button press to verdict, 72-patch chart, %d runs\n", runs);
-    std::printf("  verdict set:   median %.2f ms (min %.2f, max %.2f)\n", median(set),
-                *std::min_element(set.begin(), set.end()), *std::max_element(set.begin(), set.end()));
-    std::printf("  verdict shown: median %.2f ms (min %.2f, max %.2f)\n", median(shown),
-                *std::min_element(shown.begin(), shown.end()), *std::max_element(shown.begin(), shown.end()));
-    std::printf("  target: under 20 ms\n");
+    std::printf("%s; the measuring dialog's poll that finds the last row of a 72-patch chart pressed, to the "
+                "verdict painted on the main window; %d rounds of %d runs\n",
+                qPrintable(QGuiApplication::platformName()), rounds, runsPerRound);
+    std::printf("floor: one whole frame of the main window, painted and flushed, in each run before the last row\n");
+    figures.print({{0, 2}, {1, 2}});
+    std::printf("target: verdict painted under 5 ms (median %.2f ms)\n", figures.median(0));
     Platform::packageFolderOverride.clear();
     return 0;
 }

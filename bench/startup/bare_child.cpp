@@ -1,8 +1,7 @@
-// A bare Qt program: shows one empty window, prints "ready" once it is shown, then quits.
+// A bare Qt program: shows one empty window, prints "ready" at its first painted frame, then quits.
 #include "ready.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 int main(int argc, char** argv)
@@ -11,7 +10,6 @@ int main(int argc, char** argv)
     QWidget window;
     window.resize(790, 434);
     window.show();
-    QTimer poll;
-    sayReadyWhen(poll, [&window] { return window.isVisible(); });
+    const auto ready = sayReadyAtFirstPaint([&window] { return &window; });
     return app.exec();
 }

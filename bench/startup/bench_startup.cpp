@@ -1,26 +1,33 @@
-// Start-up benchmark: starts each program offscreen many times and measures the time from
-// process start to its "ready" line (main window shown). The program starts as on any day
-// after the first: its preferences complete, so no first-run window is asked for.
-//   bench_startup [runs] [home]
-// With a home folder given, the prepared data folder is kept there, so a profiler can start
-// the program the same way: XDG_DATA_HOME=home QT_QPA_PLATFORM=offscreen bench_startup_quorvanel
+// Start-up benchmark: starts each program many times and measures the time from process
+// start to its "ready" line, printed at the first painted frame of its main window (the
+// first expose, painted and flushed: bench/painted.h, the same for all three programs). The
+// program starts as on any day after the first: its preferences complete, so no first-run
+// window is asked for. Each run starts the three programs in turn; the runs come in rounds.
+//   bench_startup [runs per round] [home]
+// The children run offscreen, or on the platform this program's QT_QPA_PLATFORM names (xcb
+// with a DISPLAY: an X display). With a home folder given, the prepared data folder is kept
+// there, so a profiler can start the program the same way:
+//   XDG_DATA_HOME=home QT_QPA_PLATFORM=offscreen bench_startup_quorvanel
 //
 // Besides the bare window it starts a Qt window that shows text (one titled group box and a
 // label), which pays the font configuration, the font database and the first font engines
-// like any window with text; the two extra ratios show how much of the gap that alone is.
+// like any window with text; the program is held against that one.
 //
-// Figures (offscreen, 8-core machine shared with other builds, load 4-7; medians of 30):
-//   before deferring the image-format plugins the ratio was 2.18-2.67; after, 1.86-2.22.
-//   Instructions to "ready" (callgrind --dump-before=fflush, main thread): bare 17.4 M;
-//   program 90.3 M before, 76.4 M after deferring the plugins, 48.6 M once the font
-//   configuration (28.4 M, FcInit) is loaded on a second thread while the GUI library
-//   starts. Of the 48.6 M, 19 M are loading and linking the libraries, 15 M the font
-//   database and first engine that the first group box title needs before it can be laid
-//   out, 4 M the controls' fonts and 4 M the Open event (preferences saved, window shown).
-//   Times (six runs of 30): bare 13.5-15.6 ms, window with text 21.6-24.1 ms (1.54-1.65 x
-//   bare), program 30-35 ms (1.97-2.36 x bare, 1.28-1.48 x the window with text). Offscreen the GUI library's start
-//   is too short for the second thread to gain time; on an X display (xcb, process start to
-//   exit, perf stat -r 20) the program took 83-98 ms with it and 97-99 ms without.
+// Instructions to "ready" (callgrind --separate-threads=yes --dump-before=fflush, offscreen):
+//   window with text: 75.9 M on its one thread, of which 28.0 M the font configuration
+//   (FcInit), 15.4 M loading and linking the libraries, 17.5 M the first frame (11.1 M of it
+//   Fusion's group box frame image, whose read loads all nine image-format plugins).
+//   program: 77.2 M on the main thread (87.5 M before its style drew the group box frame
+//   without the plugins) and 29.2 M on the thread that loads the font configuration beside
+//   it: 19 M the libraries, 21 M the main window's controls (13 M the first group box title:
+//   font database and first engine), 4 M the Open event, 28 M the first frame (glyphs of its
+//   fonts and sizes 11.5 M, text layout 7 M).
+// Times (load 35-45 on 8 cores, so every figure is many times a quiet machine's; medians of
+// 50 runs in 5 rounds of 10): program / window with text 1.01 offscreen (rounds 0.88-1.32)
+// and 1.02 on Xvfb with openbox (0.88-1.25); before the group box change 1.45 and 1.17.
+// Under such load the second thread gains nothing; on a quiet machine it runs beside the
+// GUI library's start.
+#include "bench/figures.h"
 #include "support/preferences_file.h"
 
 #include <QCoreApplication>
@@ -34,11 +41,11 @@
 
 namespace {
 
-double startOnce(const QString& program, const QString& dataHome, bool* ok)
+double startOnce(const QString& program, const QString& platform, const QString& dataHome, bool* ok)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
@@ -57,16 +64,6 @@ double startOnce(const QString& program, const QString& dataHome, bool* ok)
     return ms;
 }
 
-struct Stats {
-    double median, min, max;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
-
 // A complete main preferences file: one proofer, the ISO Coated v2 chart.
 BinaryWriter completePreferences()
 {
@@ -80,40 +77,45 @@ BinaryWriter completePreferences()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    constexpr int rounds = 5;
     QTemporaryDir temporaryHome;
     const QString homePath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporaryHome.path();
     QDir().mkpath(homePath);
+    // This program is not a GUI one: its own platform setting is the children's.
+    const QString platform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+                                 ? QStringLiteral("offscreen")
+                                 : qEnvironmentVariable("QT_QPA_PLATFORM");
     const QString quorvanel = QStringLiteral(QV_BENCH_QUORVANEL);
     const QString bare = QStringLiteral(QV_BENCH_BARE);
     const QString text = QStringLiteral(QV_BENCH_TEXT);
 
     // First start: folders and factory charts; then the preferences a user has after it.
     bool ok = false;
-    startOnce(quorvanel, homePath, &ok);
+    startOnce(quorvanel, platform, homePath, &ok);
     if (!completePreferences().saveTo(homePath + QStringLiteral("/Quorvanel/Preferenced181")))
         return 1;
-    startOnce(bare, homePath, &ok);   // warm the caches of all three
-    startOnce(text, homePath, &ok);
+    startOnce(bare, platform, homePath, &ok);   // warm the caches of all three
+    startOnce(text, platform, homePath, &ok);
+    startOnce(quorvanel, platform, homePath, &ok);
 
-    std::vector<double> q, b, t;
-    for (int i = 0; i < runs; ++i) {
-        b.push_back(startOnce(bare, homePath, &ok));
-        if (!ok)
-            return 1;
-        t.push_back(startOnce(text, homePath, &ok));
-        if (!ok)
-            return 1;
-        q.push_back(startOnce(quorvanel, homePath, &ok));
-        if (!ok)
-            return 1;
+    RoundFigures figures({"bare", "text", "Quorvanel"});
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < runs; ++i) {
+            std::vector<double> run;
+            for (const QString& program : {bare, text, quorvanel}) {
+                run.push_back(startOnce(program, platform, homePath, &ok));
+                if (!ok)
+                    return 1;
+            }
+            figures.add(round, run);
+        }
     }
-    const Stats sq = stats(q), sb = stats(b), st = stats(t);
-    std::printf("runs: %d each, offscreen, process start to main window shown\n", runs);
-    std::printf("bare Qt window : median %7.1f ms  (min %7.1f, max %7.1f)\n", sb.median, sb.min, sb.max);
-    std::printf("Qt window, text: median %7.1f ms  (min %7.1f, max %7.1f)\n", st.median, st.min, st.max);
-    std::printf("Quorvanel      : median %7.1f ms  (min %7.1f, max %7.1f)\n", sq.median, sq.min, sq.max);
-    std::printf("ratio (medians): %.2f  (Qt window with text / bare: %.2f; Quorvanel / text: %.2f)\n",
-                sq.median / sb.median, st.median / sb.median, sq.median / st.median);
+    std::printf("%s, process start to the main window's first painted frame; %d rounds of %d runs, one start of "
+                "each program in turn\n",
+                qPrintable(platform), rounds, runs);
+    std::printf("bare: an empty Qt window; text: a Qt window with a titled group box and a bold label\n");
+    figures.print({{2, 1}, {2, 0}, {1, 0}});
+    std::printf("target: Quorvanel / text <= 1.2\n");
     return 0;
 }

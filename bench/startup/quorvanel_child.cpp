@@ -1,5 +1,6 @@
 // The program's start-up exactly as main() runs it, with the package of the build tree. Prints
-// "ready" once the application's Open event has run and the main window is shown, then quits.
+// "ready" at the main window's first painted frame once the application's Open event has run,
+// then quits.
 #include "app_shell/app_startup.h"
 #include "app_shell/windows.h"
 #include "main_window/install.h"
@@ -9,7 +10,6 @@
 
 #include "ready.h"
 
-#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
@@ -26,10 +26,12 @@ int main(int argc, char** argv)
         return Platform::MsgOK;
     };
 
-    QTimer poll;
-    sayReadyWhen(poll, [] {
-        MainWindowServices* w = Windows::mainwindowIfAny();
-        return Startup::opened() && w && w->widget()->isVisible();
-    });
+    const auto ready = sayReadyAtFirstPaint(
+        [] {
+            // Asked at every paint event: never the getter that would make the window.
+            MainWindowServices* w = Windows::existingMainwindowIfAny();
+            return w ? w->widget() : nullptr;
+        },
+        [] { return Startup::opened(); });
     return Startup::run(app);
 }

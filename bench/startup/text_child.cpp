@@ -1,13 +1,13 @@
 // A bare Qt program whose window shows text: one titled group box holding a bold label.
 // It pays what any window with text pays before it can be laid out (the font configuration,
 // the font database, the first font engines), so it marks how far the bare window's figure
-// is from what a window with text can reach. Prints "ready" once shown, then quits.
+// is from what a window with text can reach. Prints "ready" at its first painted
+// frame, then quits.
 #include "ready.h"
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QTimer>
 #include <QWidget>
 
 int main(int argc, char** argv)
@@ -23,7 +23,6 @@ int main(int argc, char** argv)
     label->setFont(bold);
     label->setGeometry(10, 30, 200, 20);
     window.show();
-    QTimer poll;
-    sayReadyWhen(poll, [&window] { return window.isVisible(); });
+    const auto ready = sayReadyAtFirstPaint([&window] { return &window; });
     return app.exec();
 }
