@@ -43,6 +43,9 @@ QString reportFileName(const QString& chosen);
 // Font candidates, in the order they are tried.
 const QStringList& latinCandidates();
 const QStringList& chineseCandidates();
+// A name choosefonts may look for: a candidate of either list, or the Latin font kept from
+// an earlier report.
+bool isReportFontName(const QString& name);
 // Chooses Languages::pdffontlatin and Languages::pdffont from doc.fontsavailable; false
 // when no report font was found (pdffont empty) or the Latin font is not installed.
 bool choosefonts(const DynaPDFMBS_zarnet& doc);

@@ -20,9 +20,9 @@ public:
     std::vector<HostFont> reported;
     QStringList errors;
     int32_t Event_EnumHostFontEx(const QString& family, const QString& ps, int32_t style, int32_t baseType,
-                                 bool embeddable, const QString& path) override
+                                 const EmbeddingPermission& embeddable, const QString& path) override
     {
-        reported.push_back({family, ps, style, baseType, embeddable, path, 0});
+        reported.push_back({family, ps, style, baseType, static_cast<bool>(embeddable), path, 0});
         return 0;
     }
     int32_t Event_Error(int32_t, const QString& message, int32_t) override
@@ -79,7 +79,7 @@ TEST_F(PdfKit, EnumerationReportsEveryInstalledFontWithItsFileBeforeReturning)
     ASSERT_NE(regular, nullptr) << "fonts-liberation2 is a set-up package";
     EXPECT_EQ(regular->family, QStringLiteral("Liberation Sans"));
     EXPECT_EQ(regular->style, 0);
-    EXPECT_TRUE(regular->embeddable);
+    EXPECT_EQ(regular->embeddable, true);
     EXPECT_TRUE(QFile::exists(regular->path));
     const HostFont* boldItalic = findPs(doc.reported, QStringLiteral("LiberationSans-BoldItalic"));
     ASSERT_NE(boldItalic, nullptr);
