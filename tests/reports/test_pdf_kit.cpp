@@ -23,7 +23,7 @@ public:
     int32_t Event_EnumHostFontEx(const QString& family, const QString& ps, int32_t style, int32_t baseType,
                                  const EmbeddingPermission& embeddable, const QString& path) override
     {
-        reported.push_back({family, ps, style, baseType, static_cast<bool>(embeddable), path, 0});
+        reported.push_back({family, ps, style, baseType, static_cast<bool>(embeddable), path, 0, QString()});
         return 0;
     }
     int32_t Event_Error(int32_t, const QString& message, int32_t) override
@@ -147,7 +147,7 @@ TEST_F(PdfKit, EnumerationReadsAPermissionFromTheFaceOnlyWhenItIsNotListed)
     const QString bitmapOnly = write(QStringLiteral("bitmap.ttf"), FontFiles::withFsType(ttf, 0x0200));
     ASSERT_FALSE(allowed.isEmpty() || restricted.isEmpty() || bitmapOnly.isEmpty());
     const auto font = [](const char* ps, std::optional<bool> embeddable, const QString& path) {
-        return HostFont{QStringLiteral("Family"), QString::fromLatin1(ps), 0, 0, embeddable, path, 0};
+        return HostFont{QStringLiteral("Family"), QString::fromLatin1(ps), 0, 0, embeddable, path, 0, QString()};
     };
     DynapdfMBS::hostFontsHandler = [&] {
         return std::vector<HostFont>{font("Allowed", std::nullopt, allowed),
@@ -220,7 +220,7 @@ TEST_F(PdfKit, FontsAreSelectedOnlyByAnEnumeratedNameAndLoadedFromTheirFile)
     // A listed name whose file cannot be loaded is an error too.
     DynapdfMBS::hostFontsHandler = [this] {
         return std::vector<HostFont>{{QStringLiteral("Broken"), QStringLiteral("Broken-Regular"), 0, 0, true,
-                                      dir.filePath(QStringLiteral("none.ttf")), 0}};
+                                      dir.filePath(QStringLiteral("none.ttf")), 0, QString()}};
     };
     RecordingDoc stubbed;
     EXPECT_EQ(stubbed.SetFontEx(QStringLiteral("Broken"), 0, 8, true, 39), -1);

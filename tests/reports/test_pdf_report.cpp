@@ -38,7 +38,7 @@ QString liberationSansFile()
 HostFont stubFont(const QString& family, const QString& ps, std::optional<bool> embeddable,
                   const QString& file = liberationSansFile())
 {
-    return {family, ps, 0, DynapdfMBS::BaseTrueType, embeddable, file, 0};
+    return {family, ps, 0, DynapdfMBS::BaseTrueType, embeddable, file, 0, QString()};
 }
 
 } // namespace
