@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <fontconfig/fontconfig.h>
@@ -55,49 +56,61 @@ PdfKitFaces::Face readFace(FT_Library lib, const QString& path, int32_t faceInde
     return out;
 }
 
+HostFont hostFont(FcPattern* p)
+{
+    HostFont f;
+    f.family = fcString(p, FC_FAMILY);
+    f.path = fcString(p, FC_FILE);
+    f.faceIndex = fcInt(p, FC_INDEX, 0);
+    f.postScriptName = fcString(p, FC_POSTSCRIPT_NAME);
+    f.styleName = fcString(p, FC_STYLE);
+    if (fcInt(p, FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_BOLD)
+        f.style |= DynapdfMBS::StyleBold;
+    if (fcInt(p, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN)
+        f.style |= DynapdfMBS::StyleItalic;
+    const QString format = fcString(p, FC_FONTFORMAT);
+    if (format == QLatin1String("TrueType"))
+        f.baseType = DynapdfMBS::BaseTrueType;
+    else if (format == QLatin1String("CFF"))
+        f.baseType = DynapdfMBS::BaseOpenType;
+    else if (format == QLatin1String("Type 1"))
+        f.baseType = DynapdfMBS::BaseType1;
+    else
+        f.baseType = DynapdfMBS::BaseOther;
+    // Only an outline face can be embedded; the others are refused without opening them.
+    FcBool outline = FcFalse;
+    FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
+    if (!outline)
+        f.embeddable = false;
+    return f;
+}
+
+// Every face of the configuration's system and application font sets, read straight from
+// the sets fontconfig keeps (its cache): a listing through FcFontList would copy every
+// pattern first. A face listed twice with the same values (a font file an application loaded
+// again) is listed once, as FcFontList does.
 std::vector<HostFont> listFromFontconfig(FcConfig* config)
 {
     std::vector<HostFont> out;
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_POSTSCRIPT_NAME, FC_STYLE, FC_SLANT, FC_WEIGHT, FC_FILE,
-                                            FC_INDEX, FC_FONTFORMAT, FC_OUTLINE, nullptr);
-    FcFontSet* set = FcFontList(config, pattern, objects);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    if (!set)
-        return out;
-    out.reserve(static_cast<size_t>(set->nfont));
-    for (int i = 0; i < set->nfont; ++i) {
-        FcPattern* p = set->fonts[i];
-        HostFont f;
-        f.family = fcString(p, FC_FAMILY);
-        f.path = fcString(p, FC_FILE);
-        f.faceIndex = fcInt(p, FC_INDEX, 0);
-        f.postScriptName = fcString(p, FC_POSTSCRIPT_NAME);
-        f.styleName = fcString(p, FC_STYLE);
-        if (f.family.isEmpty() || f.path.isEmpty())
+    QSet<QString> seen;
+    for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+        const FcFontSet* set = FcConfigGetFonts(config, which);
+        if (!set)
             continue;
-        if (fcInt(p, FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_BOLD)
-            f.style |= DynapdfMBS::StyleBold;
-        if (fcInt(p, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN)
-            f.style |= DynapdfMBS::StyleItalic;
-        const QString format = fcString(p, FC_FONTFORMAT);
-        if (format == QLatin1String("TrueType"))
-            f.baseType = DynapdfMBS::BaseTrueType;
-        else if (format == QLatin1String("CFF"))
-            f.baseType = DynapdfMBS::BaseOpenType;
-        else if (format == QLatin1String("Type 1"))
-            f.baseType = DynapdfMBS::BaseType1;
-        else
-            f.baseType = DynapdfMBS::BaseOther;
-        // Only an outline face can be embedded; the others are refused without opening them.
-        FcBool outline = FcFalse;
-        FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
-        if (!outline)
-            f.embeddable = false;
-        out.push_back(std::move(f));
+        out.reserve(out.size() + static_cast<size_t>(set->nfont));
+        for (int i = 0; i < set->nfont; ++i) {
+            HostFont f = hostFont(set->fonts[i]);
+            if (f.family.isEmpty() || f.path.isEmpty())
+                continue;
+            const QString key = f.path + QChar(0) + QString::number(f.faceIndex) + QChar(0) + f.family + QChar(0)
+                                + f.postScriptName + QChar(0) + f.styleName + QChar(0)
+                                + QString::number(f.style * 16 + f.baseType * 2 + (f.embeddable.has_value() ? 1 : 0));
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            out.push_back(std::move(f));
+        }
     }
-    FcFontSetDestroy(set);
 
     // fontconfig lists in no fixed order; a stable order gives the same font choice on
     // every run of the same machine.
