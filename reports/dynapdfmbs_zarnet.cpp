@@ -1,11 +1,13 @@
 #include "reports/dynapdfmbs_zarnet.h"
 
 #include "platform/platform.h"
+#include "reports/pdfreport.h"
 
 int32_t DynaPDFMBS_zarnet::Event_EnumHostFontEx(const QString& familyName, const QString& postScriptName, int32_t,
-                                                int32_t, bool embeddable, const QString&)
+                                                int32_t, const EmbeddingPermission& embeddable, const QString&)
 {
-    if (embeddable) {
+    // Reading the permission opens the font's file; the report looks for no other names.
+    if ((PdfReport::isReportFontName(postScriptName) || PdfReport::isReportFontName(familyName)) && embeddable) {
         fontsavailable.push_back(postScriptName);
         fontsavailable.push_back(familyName);
     }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,17 @@ const QStringList& chineseCandidates()
         QStringLiteral("WenQuanYi Micro Hei"),    QStringLiteral("NotoSansCJKsc-Regular"),
         QStringLiteral("Noto Sans CJK SC")};
     return list;
+}
+
+bool isReportFontName(const QString& name)
+{
+    static const QSet<QString> candidates = [] {
+        QSet<QString> names(latinCandidates().begin(), latinCandidates().end());
+        for (const QString& c : chineseCandidates())
+            names.insert(c);
+        return names;
+    }();
+    return candidates.contains(name) || (!name.isEmpty() && name == Languages::pdffontlatin);
 }
 
 namespace {

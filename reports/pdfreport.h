@@ -47,6 +47,9 @@ const QStringList& chineseCandidates();
 // The first of candidates installed under exactly that family name (a family the font
 // configuration would only stand in for does not count); empty when none is.
 QString installedFamily(const QStringList& candidates);
+// A name choosefonts may look for: a candidate of either list, or the Latin font kept from
+// an earlier report.
+bool isReportFontName(const QString& name);
 // Chooses Languages::pdffontlatin and Languages::pdffont from doc.fontsavailable; false
 // when no report font was found (pdffont empty) or the Latin font is not installed.
 bool choosefonts(const DynaPDFMBS_zarnet& doc);

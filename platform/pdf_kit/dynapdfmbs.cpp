@@ -1,5 +1,6 @@
 #include "platform/pdf_kit/dynapdfmbs.h"
 
+#include "platform/pdf_kit/fontfaces.h"
 #include "platform/safefile.h"
 
 #include <QDir>
@@ -13,9 +14,6 @@
 #include <QPdfWriter>
 #include <QTextOption>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 namespace {
 
 // Error numbers passed with Event_Error.
@@ -23,32 +21,6 @@ constexpr int32_t ErrFile = 1;
 constexpr int32_t ErrFont = 2;
 constexpr int32_t ErrImage = 3;
 constexpr int32_t ErrState = 4;
-
-struct FaceNames {
-    QString family;
-    QString style;
-    bool ok = false;
-};
-
-// The family and style names a font file gives its face.
-FaceNames faceNames(const QString& path, int32_t faceIndex)
-{
-    FaceNames out;
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0)
-        return out;
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib, QFile::encodeName(path).constData(), faceIndex, &face) == 0) {
-        if (face->family_name) {
-            out.family = QString::fromUtf8(face->family_name);
-            out.style = face->style_name ? QString::fromUtf8(face->style_name) : QString();
-            out.ok = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
-        }
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(lib);
-    return out;
-}
 
 // Registers a font file with Qt once per process; the application-font id, -1 on failure.
 int applicationFontId(const QString& path)
@@ -157,10 +129,9 @@ bool DynapdfMBS::SetUseSystemFonts(bool use)
 
 int32_t DynapdfMBS::EnumHostFontsEx()
 {
-    fonts_ = installedFonts();
-    fontsListed_ = true;
+    listFonts();
     for (const HostFont& f : fonts_)
-        Event_EnumHostFontEx(f.family, f.postScriptName, f.style, f.baseType, f.embeddable, f.path);
+        Event_EnumHostFontEx(f.family, f.postScriptName, f.style, f.baseType, EmbeddingPermission(f), f.path);
     return static_cast<int32_t>(fonts_.size());
 }
 
@@ -205,25 +176,93 @@ bool DynapdfMBS::EndPage()
     return wasOpen;
 }
 
+void DynapdfMBS::listFonts()
+{
+    fonts_ = installedFonts();
+    fontsListed_ = true;
+    found_.clear();
+    loaded_.clear();
+}
+
 const HostFont* DynapdfMBS::findFont(const QString& name, int32_t style)
 {
-    if (!fontsListed_) {
-        fonts_ = installedFonts();
-        fontsListed_ = true;
-    }
+    if (!fontsListed_)
+        listFonts();
+    const QPair<QString, int32_t> key(name, style);
+    const auto known = found_.constFind(key);
+    if (known != found_.constEnd())
+        return *known;
+    const HostFont* byName = nullptr;
     for (const HostFont& f : fonts_)
-        if (f.postScriptName.compare(name, Qt::CaseInsensitive) == 0)
-            return &f;
-    const HostFont* anyStyle = nullptr;
-    for (const HostFont& f : fonts_) {
-        if (f.family.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (f.style == style)
-            return &f;
-        if (!anyStyle)
-            anyStyle = &f;
+        if (f.postScriptName.compare(name, Qt::CaseInsensitive) == 0) {
+            byName = &f;
+            break;
+        }
+    if (!byName) {
+        for (const HostFont& f : fonts_) {
+            if (f.family.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (f.style == style) {
+                byName = &f;
+                break;
+            }
+            if (!byName)
+                byName = &f;
+        }
     }
-    return anyStyle;
+    found_.insert(key, byName);
+    return byName;
+}
+
+bool DynapdfMBS::onlyFaceWithItsNames(const HostFont& host) const
+{
+    if (host.styleName.isEmpty())
+        return false;
+    for (const HostFont& f : fonts_)
+        if ((f.path != host.path || f.faceIndex != host.faceIndex) && f.family == host.family
+            && f.styleName == host.styleName)
+            return false;
+    return true;
+}
+
+std::optional<QFont> DynapdfMBS::loadFont(const HostFont& host)
+{
+    const auto known = loaded_.constFind(&host);
+    if (known != loaded_.constEnd())
+        return *known;
+    // Qt's font matching is only trusted when it resolves to the very family and style asked for.
+    const auto resolvesTo = [](const QFont& f, const QString& family, const QString& style) {
+        const QFontInfo info(f);
+        return info.family().compare(family, Qt::CaseInsensitive) == 0
+               && (style.isEmpty() || info.styleName().compare(style, Qt::CaseInsensitive) == 0);
+    };
+    // Qt's own database holds the installed faces under fontconfig's names. A face whose
+    // family and style no other listed file has is the one Qt loads for those names; loading
+    // its file as an application font as well would make Qt read its whole database again.
+    if (onlyFaceWithItsNames(host)) {
+        QFont f(host.family);
+        f.setStyleName(host.styleName);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        if (resolvesTo(f, host.family, host.styleName)) {
+            loaded_.insert(&host, f);
+            return f;
+        }
+    }
+    // Otherwise the face is taken from the file the enumeration named.
+    const PdfKitFaces::Face& face = PdfKitFaces::face(host.path, host.faceIndex);
+    if (!face.opened || !face.scalable || face.family.isEmpty())
+        return std::nullopt;
+    const int id = applicationFontId(host.path);
+    if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(face.family))
+        return std::nullopt;
+    QFont f(face.family);
+    if (!face.style.isEmpty())
+        f.setStyleName(face.style);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    if (!resolvesTo(f, face.family, face.style))
+        return std::nullopt;
+    loaded_.insert(&host, f);
+    return f;
 }
 
 int32_t DynapdfMBS::SetFontEx(const QString& name, int32_t style, double size, bool embed, int32_t codePage)
@@ -235,26 +274,13 @@ int32_t DynapdfMBS::SetFontEx(const QString& name, int32_t style, double size, b
         raise(ErrFont, QStringLiteral("Font not found: ") + name);
         return -1;
     }
-    // The face is taken from the file the enumeration named; Qt's font matching is only
-    // trusted when it resolves to that very family and style.
-    const FaceNames names = faceNames(host->path, host->faceIndex);
-    const int id = names.ok ? applicationFontId(host->path) : -1;
-    if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(names.family)) {
+    std::optional<QFont> f = loadFont(*host);
+    if (!f) {
         raise(ErrFont, QStringLiteral("Cannot load the font ") + name + QStringLiteral(" from ") + host->path);
         return -1;
     }
-    QFont f(names.family);
-    if (!names.style.isEmpty())
-        f.setStyleName(names.style);
-    f.setPointSizeF(size > 0 ? size : 1.0);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    const QFontInfo info(f);
-    if (info.family().compare(names.family, Qt::CaseInsensitive) != 0
-        || (!names.style.isEmpty() && info.styleName().compare(names.style, Qt::CaseInsensitive) != 0)) {
-        raise(ErrFont, QStringLiteral("Cannot load the font ") + name + QStringLiteral(" from ") + host->path);
-        return -1;
-    }
-    font_ = f;
+    f->setPointSizeF(size > 0 ? size : 1.0);
+    font_ = *f;
     hasFont_ = true;
     return 0;
 }
@@ -442,7 +468,8 @@ bool DynapdfMBS::CloseFile()
     return true;
 }
 
-int32_t DynapdfMBS::Event_EnumHostFontEx(const QString&, const QString&, int32_t, int32_t, bool, const QString&)
+int32_t DynapdfMBS::Event_EnumHostFontEx(const QString&, const QString&, int32_t, int32_t, const EmbeddingPermission&,
+                                         const QString&)
 {
     return 0;
 }

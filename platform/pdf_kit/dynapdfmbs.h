@@ -9,11 +9,14 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QPair>
 #include <QPainterPath>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -25,9 +28,24 @@ struct HostFont {
     QString postScriptName;
     int32_t style = 0;      // DynapdfMBS::StyleItalic | StyleBold
     int32_t baseType = 0;   // DynapdfMBS::BaseTrueType, BaseOpenType, BaseType1, BaseOther
-    bool embeddable = false;
+    // Whether the face may be embedded: empty until the face's own flags have been read
+    // (DynapdfMBS::mayBeEmbedded reads them); a face that is not an outline face is refused
+    // from the start.
+    std::optional<bool> embeddable;
     QString path;           // the font file
     int32_t faceIndex = 0;  // the face inside a font collection
+    QString styleName;      // the style name fontconfig gives first; empty when not listed
+};
+
+// The enumeration event's "may be embedded" argument. Reading it opens the face's file the
+// first time in a run (DynapdfMBS::mayBeEmbedded); a face no handler asks about is never opened.
+class EmbeddingPermission {
+public:
+    explicit EmbeddingPermission(const HostFont& font) : font_(&font) {}
+    explicit operator bool() const;
+
+private:
+    const HostFont* font_;
 };
 
 class DynapdfMBS {
@@ -61,12 +79,16 @@ public:
     bool APIloaded() const;
     static inline std::function<bool()> apiLoadedHandler;
 
-    // The installed fonts; tests replace the list. Without a handler, fontconfig and FreeType.
+    // The installed fonts; tests replace the list. Without a handler, fontconfig's list, read
+    // once per run and again when fontconfig's configuration changed; no font file is opened.
     static std::vector<HostFont> installedFonts();
     static inline std::function<std::vector<HostFont>()> hostFontsHandler;
     // The embedding permission of a font file's face from its fsType flags: false for
     // "restricted licence" and "bitmap embedding only"; false when FreeType cannot open it.
     static bool fontMayBeEmbedded(const QString& path, int32_t faceIndex);
+    // The listed face's permission: as listed, or else from its fsType flags, read the first
+    // time the face is asked about in a run and kept.
+    static bool mayBeEmbedded(const HostFont& font);
 
     // Document set-up. The values Qt's PDF writer cannot express are recorded only.
     bool SetPDFVersion(int32_t version);
@@ -78,7 +100,7 @@ public:
     bool SetCompressionLevel(int32_t level);
     bool SetUseSystemFonts(bool use);
     // Reports every installed font through Event_EnumHostFontEx before it returns; the
-    // number of fonts reported.
+    // number of fonts reported. Only the faces whose permission a handler reads are opened.
     int32_t EnumHostFontsEx();
 
     bool Append();
@@ -110,7 +132,8 @@ public:
 
     // Events; the base class handlers do nothing and return 0.
     virtual int32_t Event_EnumHostFontEx(const QString& familyName, const QString& postScriptName, int32_t style,
-                                         int32_t baseType, bool embeddable, const QString& fontFilePath);
+                                         int32_t baseType, const EmbeddingPermission& embeddable,
+                                         const QString& fontFilePath);
     virtual int32_t Event_Error(int32_t errorType, const QString& message, int32_t errorCode);
 
     // What the kit recorded, for the values Qt cannot write and for tests.
@@ -144,7 +167,12 @@ private:
     QRectF toQtBox(double x, double y, double width, double height) const;
     void applyPen();
     void raise(int32_t code, const QString& message);
+    void listFonts();
     const HostFont* findFont(const QString& name, int32_t style);
+    // The host face as a Qt font, loaded from its own file; empty when it cannot be.
+    std::optional<QFont> loadFont(const HostFont& host);
+    // No other listed file gives a face the family and fontconfig style name of host.
+    bool onlyFaceWithItsNames(const HostFont& host) const;
 
     Recorded rec_;
     QString path_;
@@ -155,6 +183,10 @@ private:
     bool pageOpen_ = false;
     bool fontsListed_ = false;
     std::vector<HostFont> fonts_;
+    // The font each name and style selected, and each listed face's loaded font: a report
+    // selects its few fonts over and over.
+    QHash<QPair<QString, int32_t>, const HostFont*> found_;
+    QHash<const HostFont*, QFont> loaded_;
     QFont font_;
     bool hasFont_ = false;
     QColor fill_ = Qt::black;

@@ -1,8 +1,13 @@
-// The installed fonts, listed through fontconfig, with the embedding permission each face's
-// own fsType flags give (read with FreeType).
+// The installed fonts, listed from fontconfig's own cache once per run (listed again when
+// fontconfig's configuration changes), and what the kit reads from a face's own file with
+// FreeType: its embedding permission (fsType flags) and its family and style names. A face's
+// file is opened only when one of these is asked for, once per run.
 #include "platform/pdf_kit/dynapdfmbs.h"
+#include "platform/pdf_kit/fontfaces.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <fontconfig/fontconfig.h>
@@ -34,81 +39,78 @@ bool faceMayBeEmbedded(FT_Face face)
     return (flags & FT_FSTYPE_RESTRICTED_LICENSE_EMBEDDING) == 0 && (flags & FT_FSTYPE_BITMAP_EMBEDDING_ONLY) == 0;
 }
 
-} // namespace
-
-bool DynapdfMBS::fontMayBeEmbedded(const QString& path, int32_t faceIndex)
+PdfKitFaces::Face readFace(FT_Library lib, const QString& path, int32_t faceIndex)
 {
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0)
-        return false;
-    bool allowed = false;
+    PdfKitFaces::Face out;
     FT_Face face = nullptr;
-    if (FT_New_Face(lib, QFile::encodeName(path).constData(), faceIndex, &face) == 0) {
-        allowed = faceMayBeEmbedded(face);
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(lib);
-    return allowed;
+    if (FT_New_Face(lib, QFile::encodeName(path).constData(), faceIndex, &face) != 0)
+        return out;
+    out.opened = true;
+    out.embeddable = faceMayBeEmbedded(face);
+    out.scalable = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0;
+    if (face->family_name)
+        out.family = QString::fromUtf8(face->family_name);
+    if (face->style_name)
+        out.style = QString::fromUtf8(face->style_name);
+    FT_Done_Face(face);
+    return out;
 }
 
-std::vector<HostFont> DynapdfMBS::installedFonts()
+HostFont hostFont(FcPattern* p)
 {
-    if (hostFontsHandler)
-        return hostFontsHandler();
+    HostFont f;
+    f.family = fcString(p, FC_FAMILY);
+    f.path = fcString(p, FC_FILE);
+    f.faceIndex = fcInt(p, FC_INDEX, 0);
+    f.postScriptName = fcString(p, FC_POSTSCRIPT_NAME);
+    f.styleName = fcString(p, FC_STYLE);
+    if (fcInt(p, FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_BOLD)
+        f.style |= DynapdfMBS::StyleBold;
+    if (fcInt(p, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN)
+        f.style |= DynapdfMBS::StyleItalic;
+    const QString format = fcString(p, FC_FONTFORMAT);
+    if (format == QLatin1String("TrueType"))
+        f.baseType = DynapdfMBS::BaseTrueType;
+    else if (format == QLatin1String("CFF"))
+        f.baseType = DynapdfMBS::BaseOpenType;
+    else if (format == QLatin1String("Type 1"))
+        f.baseType = DynapdfMBS::BaseType1;
+    else
+        f.baseType = DynapdfMBS::BaseOther;
+    // Only an outline face can be embedded; the others are refused without opening them.
+    FcBool outline = FcFalse;
+    FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
+    if (!outline)
+        f.embeddable = false;
+    return f;
+}
 
+// Every face of the configuration's system and application font sets, read straight from
+// the sets fontconfig keeps (its cache): a listing through FcFontList would copy every
+// pattern first. A face listed twice with the same values (a font file an application loaded
+// again) is listed once, as FcFontList does.
+std::vector<HostFont> listFromFontconfig(FcConfig* config)
+{
     std::vector<HostFont> out;
-    if (!FcInit())
-        return out;
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_POSTSCRIPT_NAME, FC_STYLE, FC_SLANT, FC_WEIGHT, FC_FILE,
-                                            FC_INDEX, FC_FONTFORMAT, FC_OUTLINE, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    if (!set)
-        return out;
-
-    FT_Library lib = nullptr;
-    const bool haveFreeType = FT_Init_FreeType(&lib) == 0;
-    for (int i = 0; i < set->nfont; ++i) {
-        FcPattern* p = set->fonts[i];
-        HostFont f;
-        f.family = fcString(p, FC_FAMILY);
-        f.path = fcString(p, FC_FILE);
-        f.faceIndex = fcInt(p, FC_INDEX, 0);
-        f.postScriptName = fcString(p, FC_POSTSCRIPT_NAME);
-        if (f.family.isEmpty() || f.path.isEmpty())
+    QSet<QString> seen;
+    for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+        const FcFontSet* set = FcConfigGetFonts(config, which);
+        if (!set)
             continue;
-        if (fcInt(p, FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_BOLD)
-            f.style |= StyleBold;
-        if (fcInt(p, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN)
-            f.style |= StyleItalic;
-        const QString format = fcString(p, FC_FONTFORMAT);
-        if (format == QLatin1String("TrueType"))
-            f.baseType = BaseTrueType;
-        else if (format == QLatin1String("CFF"))
-            f.baseType = BaseOpenType;
-        else if (format == QLatin1String("Type 1"))
-            f.baseType = BaseType1;
-        else
-            f.baseType = BaseOther;
-        FcBool outline = FcFalse;
-        FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
-        if (haveFreeType && outline) {
-            FT_Face face = nullptr;
-            if (FT_New_Face(lib, QFile::encodeName(f.path).constData(), f.faceIndex, &face) == 0) {
-                f.embeddable = faceMayBeEmbedded(face);
-                if (f.postScriptName.isEmpty())
-                    if (const char* ps = FT_Get_Postscript_Name(face))
-                        f.postScriptName = QString::fromUtf8(ps);
-                FT_Done_Face(face);
-            }
+        out.reserve(out.size() + static_cast<size_t>(set->nfont));
+        for (int i = 0; i < set->nfont; ++i) {
+            HostFont f = hostFont(set->fonts[i]);
+            if (f.family.isEmpty() || f.path.isEmpty())
+                continue;
+            const QString key = f.path + QChar(0) + QString::number(f.faceIndex) + QChar(0) + f.family + QChar(0)
+                                + f.postScriptName + QChar(0) + f.styleName + QChar(0)
+                                + QString::number(f.style * 16 + f.baseType * 2 + (f.embeddable.has_value() ? 1 : 0));
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            out.push_back(std::move(f));
         }
-        out.push_back(std::move(f));
     }
-    if (haveFreeType)
-        FT_Done_FreeType(lib);
-    FcFontSetDestroy(set);
 
     // fontconfig lists in no fixed order; a stable order gives the same font choice on
     // every run of the same machine.
@@ -122,4 +124,90 @@ std::vector<HostFont> DynapdfMBS::installedFonts()
         return a.faceIndex < b.faceIndex;
     });
     return out;
+}
+
+// The last list read and the state of fontconfig it was read from. The configuration is held
+// by a reference, so that a newer one can never take its address; fonts an application adds
+// to it (the GUI library does, for every font file it loads) change the counts.
+struct ListedFonts {
+    FcConfig* config = nullptr;
+    int systemFonts = -1;
+    int applicationFonts = -1;
+    std::vector<HostFont> fonts;
+};
+
+int fontCount(FcConfig* config, FcSetName which)
+{
+    const FcFontSet* set = FcConfigGetFonts(config, which);
+    return set ? set->nfont : 0;
+}
+
+} // namespace
+
+namespace PdfKitFaces {
+
+const Face& face(const QString& path, int32_t faceIndex)
+{
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    static QHash<QPair<QString, int32_t>, Face> faces;
+    const QPair<QString, int32_t> key(path, faceIndex);
+    auto it = faces.find(key);
+    if (it == faces.end())
+        it = faces.insert(key, lib ? readFace(lib, path, faceIndex) : Face());
+    return *it;
+}
+
+} // namespace PdfKitFaces
+
+bool DynapdfMBS::fontMayBeEmbedded(const QString& path, int32_t faceIndex)
+{
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0)
+        return false;
+    const bool allowed = readFace(lib, path, faceIndex).embeddable;
+    FT_Done_FreeType(lib);
+    return allowed;
+}
+
+bool DynapdfMBS::mayBeEmbedded(const HostFont& font)
+{
+    if (font.embeddable)
+        return *font.embeddable;
+    return PdfKitFaces::face(font.path, font.faceIndex).embeddable;
+}
+
+EmbeddingPermission::operator bool() const
+{
+    return DynapdfMBS::mayBeEmbedded(*font_);
+}
+
+std::vector<HostFont> DynapdfMBS::installedFonts()
+{
+    if (hostFontsHandler)
+        return hostFontsHandler();
+
+    static ListedFonts listed;
+    // Takes in fonts installed or removed since the configuration was loaded, as a listing
+    // of fontconfig's own current configuration does (checked at its rescan interval).
+    if (!FcInitBringUptoDate())
+        return {};
+    FcConfig* config = FcConfigReference(nullptr);
+    if (!config)
+        return {};
+    const int systemFonts = fontCount(config, FcSetSystem);
+    const int applicationFonts = fontCount(config, FcSetApplication);
+    if (config != listed.config || systemFonts != listed.systemFonts || applicationFonts != listed.applicationFonts) {
+        listed.fonts = listFromFontconfig(config);
+        if (listed.config)
+            FcConfigDestroy(listed.config);
+        listed.config = config;
+        listed.systemFonts = systemFonts;
+        listed.applicationFonts = applicationFonts;
+    } else {
+        FcConfigDestroy(config);
+    }
+    return listed.fonts;
 }

@@ -2,6 +2,7 @@
 // enumerated name only, failures reported through the error event, and what a written
 // document holds.
 #include "platform/pdf_kit/dynapdfmbs.h"
+#include "font_files.h"
 #include "poppler.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QTemporaryDir>
-#include <QtEndian>
+#include <fontconfig/fontconfig.h>
 
 namespace {
 
@@ -20,9 +21,9 @@ public:
     std::vector<HostFont> reported;
     QStringList errors;
     int32_t Event_EnumHostFontEx(const QString& family, const QString& ps, int32_t style, int32_t baseType,
-                                 bool embeddable, const QString& path) override
+                                 const EmbeddingPermission& embeddable, const QString& path) override
     {
-        reported.push_back({family, ps, style, baseType, embeddable, path, 0});
+        reported.push_back({family, ps, style, baseType, static_cast<bool>(embeddable), path, 0, QString()});
         return 0;
     }
     int32_t Event_Error(int32_t, const QString& message, int32_t) override
@@ -40,24 +41,6 @@ const HostFont* findPs(const std::vector<HostFont>& fonts, const QString& ps)
     return nullptr;
 }
 
-// A copy of a TrueType file with the OS/2 table's fsType set to flags.
-QByteArray withFsType(const QByteArray& ttf, quint16 flags)
-{
-    QByteArray out = ttf;
-    const auto u16 = [&](int at) { return qFromBigEndian<quint16>(out.constData() + at); };
-    const auto u32 = [&](int at) { return qFromBigEndian<quint32>(out.constData() + at); };
-    const int tables = u16(4);
-    for (int i = 0; i < tables; ++i) {
-        const int record = 12 + 16 * i;
-        if (out.mid(record, 4) == "OS/2") {
-            const int offset = static_cast<int>(u32(record + 8));
-            qToBigEndian<quint16>(flags, out.data() + offset + 8);
-            return out;
-        }
-    }
-    return QByteArray();
-}
-
 class PdfKit : public ::testing::Test {
 protected:
     void SetUp() override
@@ -65,6 +48,26 @@ protected:
         DynapdfMBS::hostFontsHandler = nullptr;
         DynapdfMBS::fileSaveHandler = nullptr;
         ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { DynapdfMBS::hostFontsHandler = nullptr; }
+
+    // The installed Liberation Sans regular face's bytes.
+    static QByteArray liberationSans()
+    {
+        const HostFont* regular = findPs(DynapdfMBS::installedFonts(), QStringLiteral("LiberationSans"));
+        if (!regular)
+            return QByteArray();
+        QFile f(regular->path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Writes bytes to a new file of the temporary folder; its path.
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return QString();
+        return path;
     }
     QTemporaryDir dir;
 };
@@ -79,22 +82,44 @@ TEST_F(PdfKit, EnumerationReportsEveryInstalledFontWithItsFileBeforeReturning)
     ASSERT_NE(regular, nullptr) << "fonts-liberation2 is a set-up package";
     EXPECT_EQ(regular->family, QStringLiteral("Liberation Sans"));
     EXPECT_EQ(regular->style, 0);
-    EXPECT_TRUE(regular->embeddable);
+    EXPECT_EQ(regular->embeddable, true);
     EXPECT_TRUE(QFile::exists(regular->path));
     const HostFont* boldItalic = findPs(doc.reported, QStringLiteral("LiberationSans-BoldItalic"));
     ASSERT_NE(boldItalic, nullptr);
     EXPECT_EQ(boldItalic->style, DynapdfMBS::StyleBold | DynapdfMBS::StyleItalic);
 }
 
+TEST_F(PdfKit, FacesTheReportUsesAreListedWithTheirNamesFileAndPermission)
+{
+    struct Case {
+        const char* ps;
+        const char* family;
+        int32_t style;
+        const char* file;
+    } cases[] = {
+        {"LiberationSans", "Liberation Sans", 0, "/LiberationSans-Regular.ttf"},
+        {"LiberationSans-Bold", "Liberation Sans", DynapdfMBS::StyleBold, "/LiberationSans-Bold.ttf"},
+        {"WenQuanYiMicroHei", "WenQuanYi Micro Hei", 0, "/wqy-microhei.ttc"},
+    };
+    const auto fonts = DynapdfMBS::installedFonts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ps);
+        const HostFont* f = findPs(fonts, QString::fromLatin1(c.ps));
+        ASSERT_NE(f, nullptr) << "fonts-liberation2 and fonts-wqy-microhei are set-up packages";
+        EXPECT_EQ(f->family, QString::fromLatin1(c.family));
+        EXPECT_EQ(f->style, c.style);
+        EXPECT_TRUE(f->path.endsWith(QString::fromLatin1(c.file))) << f->path.toStdString();
+        EXPECT_EQ(f->faceIndex, 0);
+        EXPECT_FALSE(f->embeddable.has_value()) << "listing opens no font file";
+        EXPECT_TRUE(DynapdfMBS::mayBeEmbedded(*f));
+        EXPECT_EQ(DynapdfMBS::mayBeEmbedded(*f), DynapdfMBS::fontMayBeEmbedded(f->path, f->faceIndex));
+    }
+}
+
 TEST_F(PdfKit, EmbeddingPermissionComesFromTheFontsOwnFlags)
 {
-    const HostFont* regular = nullptr;
-    const auto fonts = DynapdfMBS::installedFonts();
-    regular = findPs(fonts, QStringLiteral("LiberationSans"));
-    ASSERT_NE(regular, nullptr);
-    QFile f(regular->path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray ttf = f.readAll();
+    const QByteArray ttf = liberationSans();
+    ASSERT_FALSE(ttf.isEmpty());
 
     struct Case {
         quint16 fsType;
@@ -104,13 +129,74 @@ TEST_F(PdfKit, EmbeddingPermissionComesFromTheFontsOwnFlags)
         const QString path = dir.filePath(QStringLiteral("font-%1.ttf").arg(c.fsType));
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        const QByteArray patched = withFsType(ttf, c.fsType);
+        const QByteArray patched = FontFiles::withFsType(ttf, c.fsType);
         ASSERT_FALSE(patched.isEmpty());
         out.write(patched);
         out.close();
         EXPECT_EQ(DynapdfMBS::fontMayBeEmbedded(path, 0), c.embeddable) << c.fsType;
     }
     EXPECT_FALSE(DynapdfMBS::fontMayBeEmbedded(dir.filePath(QStringLiteral("missing.ttf")), 0));
+}
+
+TEST_F(PdfKit, EnumerationReadsAPermissionFromTheFaceOnlyWhenItIsNotListed)
+{
+    const QByteArray ttf = liberationSans();
+    ASSERT_FALSE(ttf.isEmpty());
+    const QString allowed = write(QStringLiteral("allowed.ttf"), FontFiles::withFsType(ttf, 0x0000));
+    const QString restricted = write(QStringLiteral("restricted.ttf"), FontFiles::withFsType(ttf, 0x0002));
+    const QString bitmapOnly = write(QStringLiteral("bitmap.ttf"), FontFiles::withFsType(ttf, 0x0200));
+    ASSERT_FALSE(allowed.isEmpty() || restricted.isEmpty() || bitmapOnly.isEmpty());
+    const auto font = [](const char* ps, std::optional<bool> embeddable, const QString& path) {
+        return HostFont{QStringLiteral("Family"), QString::fromLatin1(ps), 0, 0, embeddable, path, 0, QString()};
+    };
+    DynapdfMBS::hostFontsHandler = [&] {
+        return std::vector<HostFont>{font("Allowed", std::nullopt, allowed),
+                                     font("Restricted", std::nullopt, restricted),
+                                     font("BitmapOnly", std::nullopt, bitmapOnly),
+                                     font("Missing", std::nullopt, dir.filePath(QStringLiteral("none.ttf"))),
+                                     font("ListedRefused", false, allowed)};
+    };
+    RecordingDoc doc;
+    ASSERT_EQ(doc.EnumHostFontsEx(), 5);
+    std::vector<std::pair<QString, bool>> got;
+    for (const HostFont& f : doc.reported)
+        got.emplace_back(f.postScriptName, *f.embeddable);
+    const std::vector<std::pair<QString, bool>> expected{{QStringLiteral("Allowed"), true},
+                                                         {QStringLiteral("Restricted"), false},
+                                                         {QStringLiteral("BitmapOnly"), false},
+                                                         {QStringLiteral("Missing"), false},
+                                                         {QStringLiteral("ListedRefused"), false}};
+    EXPECT_EQ(got, expected);
+}
+
+// The list is kept for the run, and read again when fontconfig's configuration in force is
+// another one or has fonts added to it.
+TEST_F(PdfKit, FontListFollowsFontconfigsConfiguration)
+{
+    const QByteArray ttf = liberationSans();
+    ASSERT_FALSE(ttf.isEmpty());
+    const size_t installed = DynapdfMBS::installedFonts().size();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("extra")));
+    ASSERT_FALSE(write(QStringLiteral("extra/one.ttf"), ttf).isEmpty());
+    const QString second = write(QStringLiteral("two.ttf"), ttf);
+    ASSERT_FALSE(second.isEmpty());
+
+    FcConfig* system = FcConfigReference(nullptr);
+    FcConfig* other = FcInitLoadConfigAndFonts();
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(FcConfigAppFontAddDir(other, reinterpret_cast<const FcChar8*>(
+                                                 QFile::encodeName(dir.filePath(QStringLiteral("extra"))).constData())));
+    ASSERT_TRUE(FcConfigSetCurrent(other));
+    EXPECT_EQ(DynapdfMBS::installedFonts().size(), installed + 1);
+    ASSERT_TRUE(FcConfigAppFontAddFile(other, reinterpret_cast<const FcChar8*>(QFile::encodeName(second).constData())));
+    const auto withBoth = DynapdfMBS::installedFonts();
+    EXPECT_EQ(withBoth.size(), installed + 2);
+    EXPECT_EQ(std::count_if(withBoth.begin(), withBoth.end(), [&](const HostFont& f) { return f.path == second; }), 1);
+
+    ASSERT_TRUE(FcConfigSetCurrent(system));
+    EXPECT_EQ(DynapdfMBS::installedFonts().size(), installed);
+    FcConfigDestroy(other);
+    FcConfigDestroy(system);
 }
 
 TEST_F(PdfKit, FontsAreSelectedOnlyByAnEnumeratedNameAndLoadedFromTheirFile)
@@ -134,7 +220,7 @@ TEST_F(PdfKit, FontsAreSelectedOnlyByAnEnumeratedNameAndLoadedFromTheirFile)
     // A listed name whose file cannot be loaded is an error too.
     DynapdfMBS::hostFontsHandler = [this] {
         return std::vector<HostFont>{{QStringLiteral("Broken"), QStringLiteral("Broken-Regular"), 0, 0, true,
-                                      dir.filePath(QStringLiteral("none.ttf")), 0}};
+                                      dir.filePath(QStringLiteral("none.ttf")), 0, QString()}};
     };
     RecordingDoc stubbed;
     EXPECT_EQ(stubbed.SetFontEx(QStringLiteral("Broken"), 0, 8, true, 39), -1);

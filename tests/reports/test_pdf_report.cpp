@@ -7,6 +7,7 @@
 #include "localisation/languages.h"
 #include "platform/pdf_kit/dynapdfmbs.h"
 #include "platform/platform.h"
+#include "font_files.h"
 #include "poppler.h"
 #include "reports/pdfreport.h"
 #include "support/measured_chart.h"
@@ -22,16 +23,24 @@ namespace CM = ColourManager;
 
 namespace {
 
-HostFont stubFont(const QString& family, const QString& ps, bool embeddable)
+// The installed Liberation Sans regular face's file.
+QString liberationSansFile()
 {
-    // Every stubbed face is backed by a real file so that the report can be drawn with it.
     static const QString file = [] {
         for (const HostFont& f : DynapdfMBS::installedFonts())
             if (f.postScriptName == QLatin1String("LiberationSans"))
                 return f.path;
         return QString();
     }();
-    return {family, ps, 0, DynapdfMBS::BaseTrueType, embeddable, file, 0};
+    return file;
+}
+
+// A stubbed face, backed by a real file so that the report can be drawn with it. Without an
+// embedding permission listed, the kit reads it from the file's own flags.
+HostFont stubFont(const QString& family, const QString& ps, std::optional<bool> embeddable,
+                  const QString& file = liberationSansFile())
+{
+    return {family, ps, 0, DynapdfMBS::BaseTrueType, embeddable, file, 0, QString()};
 }
 
 } // namespace
@@ -228,6 +237,17 @@ TEST_F(ReportTest, MissingDiagramPictureIsReportedAndThePageGoesOn)
 
 TEST_F(ReportTest, FontChoiceFromAStubbedFontList)
 {
+    // Liberation Sans with flags that forbid embedding.
+    QFile source(liberationSansFile());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray restrictedBytes = FontFiles::withFsType(source.readAll(), 0x0002);
+    ASSERT_FALSE(restrictedBytes.isEmpty());
+    const QString restricted = path(QStringLiteral("restricted.ttf"));
+    QFile r(restricted);
+    ASSERT_TRUE(r.open(QIODevice::WriteOnly));
+    ASSERT_EQ(r.write(restrictedBytes), restrictedBytes.size());
+    r.close();
+
     struct Case {
         const char* what;
         const char* langcode;
@@ -246,6 +266,10 @@ TEST_F(ReportTest, FontChoiceFromAStubbedFontList)
         {"a font that may not be embedded is never chosen", "en",
          {stubFont(QStringLiteral("Arial"), QStringLiteral("ArialMT"), false),
           stubFont(QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), true)},
+         "Helvetica", "Helvetica"},
+        {"a face whose own flags forbid embedding is never chosen", "en",
+         {stubFont(QStringLiteral("Arial"), QStringLiteral("ArialMT"), std::nullopt, restricted),
+          stubFont(QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), std::nullopt)},
          "Helvetica", "Helvetica"},
         {"the Chinese candidates in their order", "ZH_cn",
          {stubFont(QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYiMicroHei"), true),
