@@ -4,19 +4,28 @@
 #include <cmath>
 #include <limits>
 
-bool parseTolerance(const QString& text, float* out, const QLocale& locale)
+std::optional<double> toleranceValue(const QString& text, const QLocale& locale)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return false;
+        return std::nullopt;
+    QLocale reading = locale;
+    reading.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double value = locale.toDouble(trimmed, &ok);
+    const double value = reading.toDouble(trimmed, &ok);
     if (!ok || !std::isfinite(value) || value <= 0.0 || value > std::numeric_limits<float>::max())
-        return false;
-    const float narrowed = static_cast<float>(value);
-    if (narrowed <= 0.0f)
+        return std::nullopt;
+    if (static_cast<float>(value) <= 0.0f)
+        return std::nullopt;
+    return value;
+}
+
+bool parseTolerance(const QString& text, float* out, const QLocale& locale)
+{
+    const std::optional<double> value = toleranceValue(text, locale);
+    if (!value)
         return false;
     if (out)
-        *out = narrowed;
+        *out = static_cast<float>(*value);
     return true;
 }

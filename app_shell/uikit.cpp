@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -20,6 +21,49 @@ namespace {
 
 constexpr int systemFontPixels = 13;
 constexpr int smallSystemFontPixels = 11;
+
+// Whether a character of two UTF-16 units starts at i.
+bool pairAt(QStringView text, qsizetype i)
+{
+    return i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate();
+}
+
+// Keeps a field's text within a number of characters. A change that makes the text too long
+// ends at the cursor (what was typed or pasted), so the characters cut are the last ones of
+// that change, just before the cursor; the field then takes the shortened text.
+class CharacterLimit : public QValidator {
+public:
+    CharacterLimit(int max, QObject* parent) : QValidator(parent), max_(max) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        qsizetype excess = characterCount(input) - max_;
+        if (excess <= 0)
+            return Acceptable;
+        qsizetype end = std::clamp<qsizetype>(pos, 0, input.size());
+        if (end > 0 && pairAt(input, end - 1))
+            ++end;   // the cursor never sits inside a character
+        qsizetype start = end;
+        while (excess > 0 && start > 0) {
+            --start;
+            if (start > 0 && pairAt(input, start - 1))
+                --start;
+            --excess;
+        }
+        input.remove(start, end - start);
+        pos = static_cast<int>(start);
+        // A cursor too near the start to take the whole excess: the rest comes off the end.
+        while (excess > 0) {
+            input.chop(input.size() >= 2 && pairAt(input, input.size() - 2) ? 2 : 1);
+            --excess;
+        }
+        pos = std::min(pos, static_cast<int>(input.size()));
+        return Acceptable;
+    }
+
+private:
+    int max_;
+};
 
 QFont sizedFont(int size, int standard)
 {
@@ -125,6 +169,21 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int x, int y, int w, int 
     f->setGeometry(x, y, w, h);
     f->setFont(systemFont());
     return f;
+}
+
+qsizetype characterCount(QStringView text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++count) {
+        if (pairAt(text, i))
+            ++i;
+    }
+    return count;
+}
+
+void limitCharacters(QLineEdit* field, int max)
+{
+    field->setValidator(new CharacterLimit(max, field));
 }
 
 QCheckBox* checkBox(QWidget* parent, const char* name, int x, int y, int w, int h)

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QString>
+#include <QStringView>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -63,6 +64,15 @@ QPushButton* pushButton(QWidget* parent, const char* name, int x, int y, int w, 
 
 // A one-line text field in the system font.
 QLineEdit* lineEdit(QWidget* parent, const char* name, int x, int y, int w, int h);
+
+// The characters of a text as the user typed them: a character outside the basic plane (an
+// emoji) counts once, not as its two UTF-16 units.
+qsizetype characterCount(QStringView text);
+
+// Lets a text field hold at most max characters, counted as characterCount does. Typing or
+// pasting beyond the limit keeps what fits, as the field's own length limit does with
+// UTF-16 units; a character is never split.
+void limitCharacters(QLineEdit* field, int max);
 
 // A check box without a caption, unchecked, in the parent's font.
 QCheckBox* checkBox(QWidget* parent, const char* name, int x, int y, int w, int h);

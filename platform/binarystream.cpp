@@ -50,11 +50,11 @@ QByteArray BinaryWriter::utf8Limited(const QString& text, int maxBytes)
     return bytes.left(cut);
 }
 
-void BinaryWriter::writePString(const QString& text) { writePStringBytes(utf8Limited(text, 255)); }
+void BinaryWriter::writePString(const QString& text) { writePStringBytes(utf8Limited(text, maxStringBytes)); }
 
 void BinaryWriter::writePStringBytes(const QByteArray& bytes)
 {
-    const QByteArray b = bytes.left(255);
+    const QByteArray b = bytes.left(maxStringBytes);
     data_.append(static_cast<char>(static_cast<uint8_t>(b.size())));
     data_.append(b);
 }

@@ -8,6 +8,9 @@
 
 class BinaryWriter {
 public:
+    // The most bytes a string field holds: its length is one byte.
+    static constexpr int maxStringBytes = 255;
+
     void writeInt8(int32_t v);
     void writeInt16(int32_t v);
     void writeInt32(int32_t v);
@@ -25,7 +28,7 @@ public:
     bool saveTo(const QString& path, QString* error = nullptr) const;
 
     // The UTF-8 bytes of text, cut to at most maxBytes without splitting a character.
-    static QByteArray utf8Limited(const QString& text, int maxBytes = 255);
+    static QByteArray utf8Limited(const QString& text, int maxBytes = maxStringBytes);
 
 private:
     QByteArray data_;

@@ -3,6 +3,7 @@
 #include "app_shell/app.h"
 #include "app_shell/numberformat.h"
 #include "app_shell/singleinstance.h"
+#include "app_shell/tolerancetext.h"
 #include "app_shell/uikit.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
@@ -401,7 +402,7 @@ void addstandardwindow::Add_Action()
     std::array<double, 6> values{};
     const auto fields = toleranceFields();
     for (size_t i = 0; i < fields.size(); ++i) {
-        const std::optional<double> v = ChartBuilder::toleranceFromText(fields[i].first->text());
+        const std::optional<double> v = toleranceValue(fields[i].first->text());
         if (!v) {
             Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_tolerancenotvalid(), fields[i].second->text()));
             if (fields[i].first->isEnabled())

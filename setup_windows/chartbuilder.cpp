@@ -1,7 +1,5 @@
 #include "setup_windows/chartbuilder.h"
 
-#include "app_shell/tolerancetext.h"
-
 #include "app_shell/app.h"
 #include "app_shell/periodicyield.h"
 #include "colour_engine/colourmanager.h"
@@ -38,15 +36,6 @@ void setError(QString* error, const QString& text)
 }
 
 } // namespace
-
-std::optional<double> toleranceFromText(const QString& text, const QLocale& locale)
-{
-    // The same rule as every tolerance the user types; the chart keeps the typed value.
-    float stored = 0.0f;
-    if (!parseTolerance(text, &stored, locale))
-        return std::nullopt;
-    return locale.toDouble(text.trimmed());
-}
 
 std::unique_ptr<CMProfileMBS> makeLabProfile()
 {

@@ -7,7 +7,6 @@
 #include "setup_windows/chartfile.h"
 #include "setup_windows/striplayouts.h"
 
-#include <QLocale>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -31,11 +30,6 @@ struct Tolerances {
     double primaryDH = 2.5;
     double greyDH = 1.5;
 };
-
-// A tolerance field's text read in the user's number notation (blanks at either end
-// ignored). Nothing unless it is a number above 0 that stays finite and above 0 as a Single:
-// 0 would fail every proof, infinity pass every one.
-std::optional<double> toleranceFromText(const QString& text, const QLocale& locale = QLocale());
 
 // The version 4 Lab profile with the white point above; nullptr when it cannot be made.
 std::unique_ptr<CMProfileMBS> makeLabProfile();

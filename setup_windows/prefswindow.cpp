@@ -113,7 +113,7 @@ Prefswindow::Prefswindow()
     StaticText8 = heading(this, "StaticText8", 46, 123, 295, Languages::lang_label_companyname());
     Separator4 = separator(this, "Separator4", 46, 142, 314);
     companyname = UiKit::lineEdit(this, "companyname", 46, 147, 335, 22);
-    companyname->setMaxLength(32);
+    UiKit::limitCharacters(companyname, 32);
     companyname->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     StaticText1 = heading(this, "StaticText1", 46, 181, 295, Languages::lang_label_selectproofer());

@@ -2,8 +2,10 @@
 
 #include "app_shell/app.h"
 #include "app_shell/app_preferences.h"
+#include "app_shell/uikit.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
+#include "platform/binarystream.h"
 
 #include <algorithm>
 
@@ -20,8 +22,10 @@ int namesInUse()
 
 Verdict check(const QString& name)
 {
-    if (name.size() < 2)
+    if (UiKit::characterCount(name) < 2)
         return Verdict::TooShort;
+    if (name.toUtf8().size() > BinaryWriter::maxStringBytes)
+        return Verdict::TooLong;
     const QString lower = name.toLower();
     bool taken = false;
     const int n = namesInUse();
@@ -44,6 +48,8 @@ QString refusal(Verdict verdict)
         return QString();
     case Verdict::TooShort:
         return Languages::getlang(Languages::lang_msgbox_atleast2char());
+    case Verdict::TooLong:
+        return Languages::getlang(Languages::lang_msgbox_printernametoolong());
     case Verdict::Taken:
         return Languages::getlang(Languages::lang_msgbox_uniquename()) + QLatin1Char('\r')
                + Languages::getlang(Languages::lang_msgbox_namesnotcsens());

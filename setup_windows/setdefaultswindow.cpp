@@ -20,8 +20,9 @@
 
 namespace {
 
-// Names shorter than this are refused.
+// Names shorter than this are refused; the fields take at most longestName characters.
 constexpr int shortestName = 3;
+constexpr int longestName = 32;
 
 // The rules under the headings, drawn in the palette's mid tone.
 void separator(QWidget* parent, int x, int y, int w)
@@ -32,7 +33,7 @@ void separator(QWidget* parent, int x, int y, int w)
 QLineEdit* nameField(QWidget* parent, const char* name, int y)
 {
     QLineEdit* f = UiKit::lineEdit(parent, name, 26, y, 382, 22);
-    f->setMaxLength(32);
+    UiKit::limitCharacters(f, longestName);
     return f;
 }
 
@@ -43,12 +44,6 @@ QPushButton* button(QWidget* parent, const char* name, int x, const QString& cap
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
-}
-
-// Characters as the user typed them: a character outside the basic plane counts once.
-qsizetype typedLength(const QString& text)
-{
-    return text.toUcs4().size();
 }
 
 } // namespace
@@ -147,9 +142,9 @@ void setdefaultswindow::Event_Open()
 QString setdefaultswindow::nameMessages(const QString& proofer, const QString& company)
 {
     QString message;
-    if (typedLength(proofer) < shortestName)
+    if (UiKit::characterCount(proofer) < shortestName)
         message += Languages::getlang(Languages::lang_msgbox_proofernamemin2char()) + QLatin1Char('\r');
-    if (typedLength(company) < shortestName)
+    if (UiKit::characterCount(company) < shortestName)
         message += Languages::getlang(Languages::lang_msgbox_companynamemin2char()) + QLatin1Char('\r');
     return message;
 }

@@ -3,6 +3,8 @@
 // framework, use it too.
 #pragma once
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -35,6 +37,19 @@ inline QWidget* nextTabStop(QWidget* from)
     while (n != from && !(n->focusPolicy() & Qt::TabFocus))
         n = n->nextInFocusChain();
     return n;
+}
+
+// Types text into widget one character per key press, as a keyboard or an input method
+// sends it: a character outside the basic plane (an emoji) is one press, not two.
+inline void typeCharacters(QWidget* widget, const QString& text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);
+        QCoreApplication::sendEvent(widget, &release);
+    }
 }
 
 } // namespace TestSupport

@@ -1,10 +1,12 @@
 #include "shell_fixture.h"
 
 #include "app_shell/app.h"
+#include "app_shell/tolerancetext.h"
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "platform/platform.h"
 #include "support/test_support.h"
+#include "support/tolerance_notations.h"
 
 #include <gtest/gtest.h>
 
@@ -160,3 +162,38 @@ TEST(AppUtilities, FileTypesAndPictures)
 }
 
 } // namespace
+
+TEST(ToleranceText, ReadAsTypedOrRefused)
+{
+    const QLocale c = QLocale::c();
+    const QLocale german(QLocale::German);
+    struct Case {
+        const char* text;
+        const QLocale* locale;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"2.5", &c, 2.5},       {" 6 ", &c, 6.0},      {"2,5", &german, 2.5},  {"0.01", &c, 0.01},
+        {".50", &c, 0.5},       {"abc", &c, {}},       {"", &c, {}},           {"0", &c, {}},
+        {"-1", &c, {}},         {"-0", &c, {}},        {"inf", &c, {}},        {"nan", &c, {}},
+        {"1e39", &c, {}},       // infinite as a Single
+        {"1e-50", &c, {}},      // 0 as a Single
+        {"2.5", &german, {}},   {"2,5", &c, {}},       {"1,000", &c, {}},      {"1.000", &german, {}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.text);
+        EXPECT_EQ(toleranceValue(QString::fromLatin1(t.text), *t.locale), t.value);
+    }
+    for (const TestSupport::ToleranceNotation& n : TestSupport::toleranceNotations()) {
+        SCOPED_TRACE(std::string(n.locale) + " " + n.text.toStdString());
+        const QLocale locale(QString::fromLatin1(n.locale));
+        ASSERT_EQ(locale.name(), QString::fromLatin1(n.locale));
+        EXPECT_EQ(toleranceValue(n.text, locale), n.value);
+        // The same under the locale in force, as the windows read it.
+        QLocale::setDefault(locale);
+        float stored = -1.0f;
+        EXPECT_EQ(parseTolerance(n.text, &stored), n.value.has_value());
+        EXPECT_EQ(stored, n.value ? static_cast<float>(*n.value) : -1.0f);
+    }
+    QLocale::setDefault(QLocale::c());
+}

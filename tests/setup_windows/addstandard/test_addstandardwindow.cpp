@@ -13,6 +13,7 @@
 #include "setup_windows/addstandardwindow.h"
 #include "setup_windows/chartbuilder.h"
 #include "setup_windows/install.h"
+#include "support/tolerance_notations.h"
 
 #include <gtest/gtest.h>
 
@@ -436,6 +437,40 @@ TEST_F(AddStandardTest, RefusedToleranceTextsWriteNothing)
         EXPECT_TRUE(chartFiles().isEmpty());
         EXPECT_FALSE(closed());
         EXPECT_EQ(ColourManager::currenttarget, QStringLiteral("Before.vqk"));
+    }
+}
+
+// The tolerance rule of the preferences window, here: a group separator is refused under
+// the locale of every interface language, a decimal in the locale's own notation is written
+// into the chart as typed.
+TEST_F(AddStandardTest, ToleranceTextsInTheUsersLocale)
+{
+    int written = 0;
+    for (const TestSupport::ToleranceNotation& n : TestSupport::toleranceNotations()) {
+        SCOPED_TRACE(std::string(n.locale) + " " + n.text.toStdString());
+        QLocale::setDefault(QLocale(QString::fromLatin1(n.locale)));
+        ColourManager::currenttarget = QStringLiteral("Before.vqk");
+        open();
+        choose(cmykPath);
+        window->description->setText(QStringLiteral("T%1").arg(written));
+        window->defaulttolerances->setChecked(false);
+        window->maxtol->setText(n.text);
+        boxes.clear();
+        window->Add->click();
+        if (n.value) {
+            EXPECT_TRUE(boxes.empty());
+            ASSERT_TRUE(closed());
+            ++written;
+            ASSERT_TRUE(App::loadchart(ColourManager::currenttarget));
+            EXPECT_EQ(ColourManager::chartmaximumtolerance, static_cast<float>(*n.value));
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text,
+                      QStringLiteral("The value of \"Maximum ∆E Tolerance\" is not valid. Please enter a number greater than 0."));
+            EXPECT_FALSE(closed());
+            EXPECT_EQ(ColourManager::currenttarget, QStringLiteral("Before.vqk"));
+        }
+        EXPECT_EQ(chartFiles().size(), written);
     }
 }
 

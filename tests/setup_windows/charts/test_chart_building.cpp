@@ -212,27 +212,6 @@ TEST(ChartBuilder, NamesAndFileNames)
     }
 }
 
-TEST(ChartBuilder, TolerancesReadInTheUsersNotation)
-{
-    const QLocale german(QLocale::German);
-    struct Case {
-        const char* text;
-        const QLocale* locale;
-        std::optional<double> value;
-    };
-    const QLocale c = QLocale::c();
-    const Case cases[] = {
-        {"2.5", &c, 2.5},       {" 6 ", &c, 6.0},      {"2,5", &german, 2.5},  {"0.01", &c, 0.01},
-        {"abc", &c, {}},        {"", &c, {}},          {"0", &c, {}},          {"-1", &c, {}},
-        {"-0", &c, {}},         {"inf", &c, {}},       {"nan", &c, {}},        {"1e39", &c, {}},   // infinite as a Single
-        {"1e-50", &c, {}},      {"2.5", &german, {}},  {"2,5", &c, {}},
-    };
-    for (const Case& t : cases) {
-        SCOPED_TRACE(t.text);
-        EXPECT_EQ(ChartBuilder::toleranceFromText(QString::fromLatin1(t.text), *t.locale), t.value);
-    }
-}
-
 TEST(ChartBuilder, TransformNeedsACmykProfile)
 {
     QString why;

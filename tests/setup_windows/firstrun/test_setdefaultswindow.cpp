@@ -109,10 +109,19 @@ TEST_F(FirstRunWindow, FrameControlsAndCaptions)
     EXPECT_TRUE(w->companyname->text().isEmpty());
     EXPECT_TRUE(w->printername->text().isEmpty());
 
-    // Each field takes 32 characters at most.
+    // Each field takes 32 characters at most, an emoji counting once; text pasted beyond the
+    // limit is cut between characters, never inside one.
     QTest::keyClicks(w->companyname, QString(40, QLatin1Char('x')));
     EXPECT_EQ(w->companyname->text().size(), 32);
-    EXPECT_EQ(w->printername->maxLength(), 32);
+    const QString emoji = QStringLiteral("😀");
+    TestSupport::typeCharacters(w->printername, emoji.repeated(40));
+    EXPECT_EQ(w->printername->text(), emoji.repeated(32));
+    w->printername->clear();
+    w->printername->insert(QString(31, QLatin1Char('x')) + emoji.repeated(2));
+    EXPECT_EQ(w->printername->text(), QString(31, QLatin1Char('x')) + emoji);
+    w->companyname->setCursorPosition(0);
+    w->companyname->insert(QStringLiteral("ab"));   // typed in front: the typed text is cut
+    EXPECT_EQ(w->companyname->text(), QString(32, QLatin1Char('x')));
 
     // Focus order: company, proofer, chart, OK, Cancel, language.
     const QList<QWidget*> order{w->companyname, w->printername, w->targetlist, w->OK, w->cancel, w->languagemenu};
@@ -206,6 +215,7 @@ TEST_F(FirstRunWindow, NamesShorterThanThreeCharactersAreRefusedBeforeAnythingIs
         {"ab", "Acme", proofer},
         {"Epson", "", company},
         {"", "a", proofer + company},   // one box, the proofer first
+        {"😀😀", "😀😀😀", proofer},     // an emoji is one character
     };
     for (const Case& c : cases) {
         EXPECT_EQ(setdefaultswindow::nameMessages(QString::fromUtf8(c.proofer), QString::fromUtf8(c.company)), c.message)

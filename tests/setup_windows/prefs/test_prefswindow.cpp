@@ -6,6 +6,7 @@
 #include "app_shell/app.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
+#include "support/tolerance_notations.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -96,7 +97,10 @@ TEST_F(Fixture, OpeningFillsPlacesAndShowsTheToleranceSetInForce)
     EXPECT_EQ(rows(w->datelist), (QStringList{"Day, Date & Time", "Day & Date", "No Date"}));
     EXPECT_EQ(w->datelist->currentIndex(), 2);
     EXPECT_EQ(w->companyname->text(), QStringLiteral("Acme"));
-    EXPECT_EQ(w->companyname->maxLength(), 32);
+    // At most 32 characters, an emoji counting once.
+    w->companyname->selectAll();
+    w->companyname->insert(QStringLiteral("😀").repeated(40));
+    EXPECT_EQ(w->companyname->text(), QStringLiteral("😀").repeated(32));
     EXPECT_EQ(rows(w->targetlist), (QStringList{"Quorvanel ISO A", "B", "C"}));
     EXPECT_EQ(w->targetlist->currentData().toString(), QStringLiteral("a.vqk"));
     EXPECT_EQ(rows(w->printerlist), (QStringList{"P1", "P2"}));
@@ -281,6 +285,36 @@ TEST_F(Fixture, RefusedToleranceTextsChangeNothing)
     QTest::mouseClick(w->OK, Qt::LeftButton);
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(PrefswindowIfExists(), nullptr);
+}
+
+// A group separator is refused under the locale of every interface language, so "1.000"
+// typed on an Italian desktop never becomes a tolerance of 1000; a decimal in the locale's
+// own notation is stored as typed.
+TEST_F(Fixture, ToleranceTextsInTheUsersLocale)
+{
+    using namespace ColourManager;
+    for (const TestSupport::ToleranceNotation& n : TestSupport::toleranceNotations()) {
+        SCOPED_TRACE(std::string(n.locale) + " " + n.text.toStdString());
+        QLocale::setDefault(QLocale(QString::fromLatin1(n.locale)));
+        prefsmaximumtolerance = 6.0f;
+        class Prefswindow* w = open();
+        w->usecharttolerances->setChecked(false);
+        w->MaximumDE->setText(n.text);
+        boxes.clear();
+        QTest::mouseClick(w->OK, Qt::LeftButton);
+        if (n.value) {
+            EXPECT_TRUE(boxes.isEmpty());
+            EXPECT_EQ(PrefswindowIfExists(), nullptr);
+            EXPECT_EQ(prefsmaximumtolerance, static_cast<float>(*n.value));
+        } else {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes[0].text,
+                      QStringLiteral("The value of \"Maximum ∆E\" is not valid. Please enter a number greater than 0."));
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(prefsmaximumtolerance, 6.0f);
+        }
+        destroyWindow();
+    }
 }
 
 TEST_F(Fixture, AStoredDateStyleWithoutARowIsKept)

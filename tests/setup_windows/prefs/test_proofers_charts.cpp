@@ -28,6 +28,7 @@ QStringList proofers()
 
 const QString tooShort = QStringLiteral("The printer name has to be at least 2 characters long");
 const QString taken = QStringLiteral("Please use a unique name \rNames are not case sensitive");
+const QString tooLong = QStringLiteral("The printer name is too long. Please use a shorter name.");
 
 } // namespace
 
@@ -43,6 +44,8 @@ TEST_F(Fixture, AddingAProoferChecksTheName)
     };
     const Case cases[] = {
         {"", tooShort}, {"A", tooShort}, {"AB", taken}, {"p1", taken}, {" A", QString()}, {"New Proofer", QString()},
+        {"😀", tooShort},   // one character in two UTF-16 units
+        {"😀😀", QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -81,6 +84,54 @@ TEST_F(Fixture, AddingAProoferChecksTheName)
     QTest::mouseClick(prefs->Cancel, Qt::LeftButton);
     EXPECT_EQ(proofers(), (QStringList{"P1", "P2"}));
     EXPECT_EQ(currentprinter, QStringLiteral("P2"));
+}
+
+// The preferences store a name as UTF-8 with a one-byte length: a longer name is refused, so
+// two names that differ only beyond byte 255 never become one proofer at the next save.
+TEST_F(Fixture, ProoferNamesStayDistinctAfterASaveAndARead)
+{
+    using namespace ColourManager;
+    const QString x298(298, QLatin1Char('x'));
+    const QString e127(127, QChar(0xE9));   // "é", two bytes each
+    struct Case {
+        QString name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {x298 + QStringLiteral("A1"), false},     // 300 bytes
+        {x298 + QStringLiteral("A2"), false},     // 300 bytes, differing only at the end
+        {QString(128, QChar(0xE9)), false},       // 256 bytes in 128 characters
+        {e127 + QStringLiteral("a"), true},       // 255 bytes
+        {e127 + QStringLiteral("b"), true},
+    };
+    class Prefswindow* prefs = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QTest::mouseClick(prefs->addprinterbutton, Qt::LeftButton);
+        class addprinterwindow* dialog = addprinterwindowIfExists();
+        ASSERT_NE(dialog, nullptr);
+        dialog->printername->setText(c.name);
+        boxes.clear();
+        QTest::mouseClick(dialog->OK, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.accepted) {
+            EXPECT_TRUE(boxes.isEmpty());
+            EXPECT_EQ(addprinterwindowIfExists(), nullptr);
+        } else {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes[0].text, tooLong);
+            EXPECT_TRUE(dialog->isVisible());
+            QTest::mouseClick(dialog->Cancel, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    const QStringList kept{"P1", "P2", e127 + QStringLiteral("a"), e127 + QStringLiteral("b")};
+    EXPECT_EQ(proofers(), kept);
+
+    ASSERT_TRUE(App::SetPreferences(true));
+    TestSupport::setProoferList({QStringLiteral("Other")});
+    App::SetPreferences(false);
+    EXPECT_EQ(proofers(), kept);
 }
 
 TEST_F(Fixture, TheProoferListStopsAtWhatThePreferencesCanKeep)
