@@ -223,7 +223,11 @@ FifoWatch::FifoWatch(const QStringList& fifos)
                 const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                 if (fd < 0)
                     continue;   // ENXIO: no reader has it open
+                struct stat st {};
+                const bool fifo = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
                 ::close(fd);
+                if (!fifo)
+                    continue;   // the FIFO has been replaced by a file since
                 std::lock_guard lock(mutex_);
                 const QString name = QFile::decodeName(path);
                 if (!opened_.contains(name))
