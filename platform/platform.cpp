@@ -205,6 +205,8 @@ void Pause(double seconds)
 
 double Microseconds()
 {
+    if (clockHandler)
+        return clockHandler();
     static QElapsedTimer timer = [] { QElapsedTimer t; t.start(); return t; }();
     return static_cast<double>(timer.nsecsElapsed()) / 1000.0;
 }

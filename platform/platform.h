@@ -102,8 +102,12 @@ bool RaiseOpenFileLimit(unsigned long limit);
 // Sleeps the calling thread for a number of seconds while nothing else runs on it.
 void Pause(double seconds);
 
-// Microseconds since an arbitrary fixed start, monotonic.
+// Microseconds since an arbitrary fixed start, monotonic. The program's timed waits (delay,
+// waiting for a file) read it.
 double Microseconds();
+// When set, answers Microseconds() in place of the system's clock; replaced by tests, which
+// move time by hand.
+inline std::function<double()> clockHandler;
 
 // Turns a text holding CR, LF or CRLF line ends into display lines.
 QString DisplayText(const QString& text);

@@ -4,7 +4,8 @@
 // whenever the file changes (writing it "plugs the instrument in", removing it unplugs it).
 //
 // Beside the SDK functions the library exports a few I1SIM_ functions that report what the
-// program asked of it (call log, overlapping calls); the program never uses them.
+// program asked of it (call log, overlapping calls) and let a test hold the simulator's clock
+// and move it by hand; the program never uses them.
 
 #include "platform/instrument_kit/i1c_sdk.h"
 #include "platform/instrument_sim/sim_script.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -57,6 +59,10 @@ struct State {
     std::deque<std::string> log;
     std::string logText;
     std::string errorText;
+    // The simulator's clock: the real one, or, while held, one that moves only by hand.
+    bool clockHeld = false;
+    Clock::time_point heldNow;
+    std::condition_variable clockMoved;
 };
 
 State& state()
@@ -159,6 +165,11 @@ bool sameCaseless(const std::string& x, const std::string& y)
     return !less(x, y) && !less(y, x);
 }
 
+Clock::time_point now(const State& s)
+{
+    return s.clockHeld ? s.heldNow : Clock::now();
+}
+
 std::string text(const char* p)
 {
     return p ? std::string(p) : std::string("(null)");
@@ -228,10 +239,10 @@ I1_EXPORT int32_t I1_KeyPressed(void)
     if (s.nextScan >= s.script.scans.size())
         return KeyNotPressed;
     // The user presses the button a set time after the program starts waiting for it.
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point t = now(s);
     if (!s.waitStart)
-        s.waitStart = now;
-    if (now - *s.waitStart < std::chrono::duration<double>(s.script.pressAfter))
+        s.waitStart = t;
+    if (t - *s.waitStart < std::chrono::duration<double>(s.script.pressAfter))
         return KeyNotPressed;
     s.waitStart.reset();
     return NoError;
@@ -251,10 +262,17 @@ I1_EXPORT int32_t I1_Calibrate(void)
     }
     const FileIdentity version = s.identity;
     // The calibration takes its time on the calling thread, as a real one does, without
-    // holding the state.
-    call.lock.unlock();
-    std::this_thread::sleep_for(std::chrono::duration<double>(c.seconds));
-    call.lock.lock();
+    // holding the state. On a held clock it ends once the clock has been moved far enough
+    // (or let go).
+    const auto duration = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(c.seconds));
+    if (s.clockHeld) {
+        const Clock::time_point end = s.heldNow + duration;
+        s.clockMoved.wait(call.lock, [&] { return !s.clockHeld || s.heldNow >= end; });
+    } else {
+        call.lock.unlock();
+        std::this_thread::sleep_for(duration);
+        call.lock.lock();
+    }
     if (!(s.identity == version) || !s.attached)
         return DeviceNotConnected;
     s.calibrated = c.code == NoError;
@@ -336,6 +354,32 @@ I1_EXPORT void I1SIM_Reload(void)
     State& s = state();
     std::lock_guard lock(s.mutex);
     refresh(s, true);
+}
+
+// Holds the simulator's clock (hold non-zero) where it stands, or lets it go back to the real
+// clock. While held, the button's press-after wait and a calibration's duration pass only as
+// I1SIM_AdvanceClock moves the clock; letting go ends a calibration that waits on it.
+I1_EXPORT void I1SIM_HoldClock(int32_t hold)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if ((hold != 0) == s.clockHeld)
+        return;
+    s.heldNow = Clock::now();
+    s.clockHeld = hold != 0;
+    s.waitStart.reset();   // a wait begun on the other clock starts again
+    s.clockMoved.notify_all();
+}
+
+// Moves the held clock forward by a number of seconds; nothing when the clock is not held.
+I1_EXPORT void I1SIM_AdvanceClock(double seconds)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.clockHeld || !(seconds > 0))
+        return;
+    s.heldNow += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    s.clockMoved.notify_all();
 }
 
 // Why the current script was refused; the empty text when it was accepted or is missing.

@@ -5,6 +5,7 @@
 #include "app_shell/app.h"
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
+#include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
 #include "main_window/infowindow.h"
 #include "main_window/install.h"
@@ -103,11 +104,15 @@ protected:
             return answer;
         };
         installMainWindowSubsystem();
+        // As after a start-up that found no instrument library: the main window's instrument
+        // poll, whenever its timer ticks during a test, sees no instrument attached.
+        I1CModul::resetUnbound();
     }
 
     void TearDown() override
     {
         destroyWindows();
+        I1CModul::dropKit();
         TestSupport::clearPlatformHooks();
         QLocale::setDefault(QLocale::system());
     }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -122,8 +121,7 @@ TEST(SafeWrite, NonRegularTargetIsRefusedWithoutOpening)
     writeRaw(outside, "secret");
     const QString link = dir.filePath(QStringLiteral("user/pagesettings"));
     ASSERT_TRUE(QFile::link(outside, link));
-    QElapsedTimer t;
-    t.start();
+    TestSupport::FifoWatch watch({fifo});
     QString error;
     EXPECT_FALSE(SafeFile::writeFileAtomically(fifo, "en\n", &error));
     EXPECT_TRUE(error.contains(QStringLiteral("not a regular file"))) << qPrintable(error);
@@ -131,7 +129,7 @@ TEST(SafeWrite, NonRegularTargetIsRefusedWithoutOpening)
     EXPECT_TRUE(error.contains(QStringLiteral("outside"))) << qPrintable(error);
     EXPECT_EQ(readAll(outside), QByteArray("secret"));
     EXPECT_FALSE(SafeFile::writeFileAtomically(dir.path(), "x"));   // a folder
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(watch.opened(), QStringList());
 }
 
 TEST(SafeRead, OnlyRegularFilesOfTheFolderAreRead)
@@ -169,8 +167,7 @@ TEST(SafeRead, OnlyRegularFilesOfTheFolderAreRead)
         {"dangling", {}, "does not exist"},
         {"missing", {}, "does not exist"},
     };
-    QElapsedTimer t;
-    t.start();
+    TestSupport::FifoWatch watch({user + QStringLiteral("/fifo")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString why;
@@ -184,7 +181,7 @@ TEST(SafeRead, OnlyRegularFilesOfTheFolderAreRead)
             EXPECT_EQ(*got, c.bytes);
         }
     }
-    EXPECT_LT(t.elapsed(), 1000);   // the FIFO never blocked
+    EXPECT_EQ(watch.opened(), QStringList());   // the FIFO was never opened
 
     // Bounds: the first bytes, or a refusal of a larger file.
     EXPECT_EQ(SafeFile::readRegularFile(user + QStringLiteral("/plain"), 5).value_or("?"), QByteArray("plain"));

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +32,7 @@ void clearPlatformHooks()
     DynapdfMBS::hostFontsHandler = nullptr;
     DynapdfMBS::fileSaveHandler = nullptr;
     SafeFile::writeFailureHook = nullptr;
+    Platform::clockHandler = nullptr;
 }
 
 namespace {
@@ -170,6 +173,81 @@ AsOrdinaryUser::~AsOrdinaryUser()
         [[maybe_unused]] int a = seteuid(0);
         [[maybe_unused]] int b = setegid(0);
     }
+}
+
+Watchdog::Watchdog(int limitMs, std::function<void()> onExpiry)
+    : thread_([this, limitMs, onExpiry = std::move(onExpiry)] {
+          std::unique_lock lock(mutex_);
+          if (stop_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return stopped_; }))
+              return;
+          fired_ = true;
+          lock.unlock();
+          onExpiry();
+      })
+{
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    stop_.notify_all();
+    thread_.join();
+}
+
+SteppingClock::SteppingClock(double stepMicroseconds) : step_(stepMicroseconds)
+{
+    Platform::clockHandler = [this] {
+        now_ += step_;
+        ++reads_;
+        if (onRead)
+            onRead(now_);
+        return now_;
+    };
+}
+
+SteppingClock::~SteppingClock()
+{
+    Platform::clockHandler = nullptr;
+}
+
+FifoWatch::FifoWatch(const QStringList& fifos)
+{
+    for (const QString& f : fifos)
+        paths_.push_back(QFile::encodeName(f));
+    thread_ = std::thread([this] {
+        while (!stop_) {
+            for (const QByteArray& path : paths_) {
+                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0)
+                    continue;   // ENXIO: no reader has it open
+                struct stat st {};
+                const bool fifo = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+                ::close(fd);
+                if (!fifo)
+                    continue;   // the FIFO has been replaced by a file since
+                std::lock_guard lock(mutex_);
+                const QString name = QFile::decodeName(path);
+                if (!opened_.contains(name))
+                    opened_ << name;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+}
+
+FifoWatch::~FifoWatch()
+{
+    stop_ = true;
+    thread_.join();
+}
+
+QStringList FifoWatch::opened()
+{
+    std::lock_guard lock(mutex_);
+    return opened_;
 }
 
 } // namespace TestSupport

@@ -10,7 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class CMProfileMBS;
 
@@ -79,6 +84,66 @@ public:
 private:
     bool active_ = false;
     bool switched_ = false;
+};
+
+// Calls onExpiry on a thread of its own when limitMs of real time pass before the object
+// ends. A test that waits for an event which a fault keeps from coming (a worker stuck on a
+// held clock, a loop that no longer runs) is set free to fail instead of hanging; fired()
+// tells whether that happened. The limit is generous: it never bounds a wait that succeeds.
+class Watchdog {
+public:
+    Watchdog(int limitMs, std::function<void()> onExpiry);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+    bool fired() const { return fired_.load(); }
+
+private:
+    std::atomic<bool> fired_{false};
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+// The clock of the program's timed waits (Platform::Microseconds) for the life of the object:
+// it starts at 0 and moves on by stepMicroseconds each time it is read, so a wait lasts a
+// number of reads, never a stretch of this machine's time. onRead, when set, sees each time
+// answered (to make something happen at a moment of the clock).
+class SteppingClock {
+public:
+    explicit SteppingClock(double stepMicroseconds);
+    ~SteppingClock();
+    SteppingClock(const SteppingClock&) = delete;
+    SteppingClock& operator=(const SteppingClock&) = delete;
+    double now() const { return now_; }   // microseconds
+    int reads() const { return reads_; }
+    std::function<void(double)> onRead;
+
+private:
+    double step_;
+    double now_ = 0;
+    int reads_ = 0;
+};
+
+// Notes whether anything opens one of the given FIFOs for reading while the object lives:
+// a thread keeps trying to open each for writing without blocking, which succeeds only while
+// a reader has it open, and so also frees a reader blocked on it. No time limit is involved.
+class FifoWatch {
+public:
+    explicit FifoWatch(const QStringList& fifos);
+    ~FifoWatch();
+    FifoWatch(const FifoWatch&) = delete;
+    FifoWatch& operator=(const FifoWatch&) = delete;
+    // The FIFOs found opened for reading so far.
+    QStringList opened();
+
+private:
+    std::vector<QByteArray> paths_;
+    std::mutex mutex_;
+    QStringList opened_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 } // namespace TestSupport

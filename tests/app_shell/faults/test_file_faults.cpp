@@ -17,11 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <optional>
 #include <sys/stat.h>
 
 using namespace ShellTest;
@@ -208,10 +208,11 @@ TEST(CopyCharts, FirstFailureIsToldOnceAndStopsAtOnce)
         ++attempts;
         return true;
     };
-    QElapsedTimer t;
-    t.start();
+    // The clock of the program's waits moves 50 ms each time it is read: a wait that ran its
+    // time out (2 s for a chart) would show as 2 s or more.
+    std::optional<TestSupport::SteppingClock> clock(std::in_place, 50000.0);
     App::copycharts();
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(clock->now(), 2000000.0);
     EXPECT_EQ(attempts, 1);
     ASSERT_EQ(s.messages.size(), 1);
     EXPECT_TRUE(s.messages.first().contains(QDir::toNativeSeparators(s.chartsFolder())));
@@ -226,9 +227,11 @@ TEST(CopyCharts, FirstFailureIsToldOnceAndStopsAtOnce)
     ASSERT_TRUE(QFile::link(outside, s.chartsFolder() + QStringLiteral("/F0.vqk")));
     mkfifo(s.chartsFolder() + QStringLiteral("/F1.vqk"));
     QDir().mkpath(s.chartsFolder() + QStringLiteral("/F2.vqk"));
-    t.restart();
+    clock.emplace(50000.0);
+    TestSupport::FifoWatch watch({s.chartsFolder() + QStringLiteral("/F1.vqk")});
     EXPECT_TRUE(App::copycharts());
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(clock->now(), 2000000.0);
+    EXPECT_EQ(watch.opened(), QStringList());
     EXPECT_TRUE(s.messages.isEmpty());
     EXPECT_EQ(TestSupport::readFile(outside), QByteArray("not to be overwritten"));
     EXPECT_FALSE(SafeFile::isRegularFile(s.chartsFolder() + QStringLiteral("/F1.vqk")));   // still the FIFO
@@ -254,8 +257,16 @@ TEST(UserFolder, FifoAndOutsideLinkAreRefusedAtOnce)
                 ASSERT_TRUE(QFile::link(outside, path));
         };
         plant(s.file(QStringLiteral("Preferenced181")));
-        QElapsedTimer t;
-        t.start();
+        // The clock of the program's waits moves 50 ms each time it is read: a wait that ran
+        // its time out would show as seconds. Every FIFO planted is watched for a reader.
+        TestSupport::SteppingClock clock(50000.0);
+        QStringList fifos;
+        if (fifo) {
+            for (const char* f : {"Preferenced181", "language", "pagesettings", "windowpositions"})
+                fifos << s.file(QLatin1String(f));
+            fifos << s.chartsFolder() + QStringLiteral("/planted.vqk");
+        }
+        TestSupport::FifoWatch watch(fifos);
         EXPECT_FALSE(App::SetPreferences(false));
         EXPECT_EQ(s.messages, QStringList{Languages::getlang(Languages::lang_msgbox_errorloadingpref())});
         // Nothing is written over it later in this run.
@@ -288,7 +299,8 @@ TEST(UserFolder, FifoAndOutsideLinkAreRefusedAtOnce)
         EXPECT_EQ(ColourManager::chartnames.at(0), QStringLiteral("Good"));
         EXPECT_EQ(App::pagesettings, QString());
         EXPECT_FALSE(App::loadchart(QStringLiteral("planted.vqk")));
-        EXPECT_LT(t.elapsed(), 2000);
+        EXPECT_LT(clock.now(), 2000000.0);
+        EXPECT_EQ(watch.opened(), QStringList());
     }
 }
 
@@ -300,18 +312,21 @@ TEST(UserFolder, SimulatorScriptInPlaceOfAFifoDoesNotBlock)
     QLibrary sim(qEnvironmentVariable("QV_PACKAGE_DIR") + QStringLiteral("/Frameworks/i1C.framework/libi1C.so"));
     ASSERT_TRUE(sim.load()) << qPrintable(sim.errorString());
     auto isConnected = TestSupport::symbol<I1_IsConnected_t>(sim, "I1_IsConnected");
-    QElapsedTimer t;
-    t.start();
-    EXPECT_NE(isConnected(), 0);   // no instrument attached
-    EXPECT_LT(t.elapsed(), 1000);
+    {
+        TestSupport::FifoWatch watch({s.file(QStringLiteral("instrument-simulator.txt"))});
+        EXPECT_NE(isConnected(), 0);   // no instrument attached
+        EXPECT_EQ(watch.opened(), QStringList());
+    }
 
-    // A script naming a chart that is a FIFO: refused at once as well.
+    // A script naming a chart that is a FIFO: refused without opening it as well.
     mkfifo(s.chartsFolder() + QStringLiteral("/fifo.vqk"));
     QFile::remove(s.file(QStringLiteral("instrument-simulator.txt")));
     s.writeFile(s.file(QStringLiteral("instrument-simulator.txt")), "serial QV1\nscan chart fifo.vqk row 1\n");
-    t.restart();
-    EXPECT_NE(isConnected(), 0);
-    EXPECT_LT(t.elapsed(), 1000);
+    {
+        TestSupport::FifoWatch watch({s.chartsFolder() + QStringLiteral("/fifo.vqk")});
+        EXPECT_NE(isConnected(), 0);
+        EXPECT_EQ(watch.opened(), QStringList());
+    }
     // The same script over a real chart attaches the instrument.
     QFile::remove(s.chartsFolder() + QStringLiteral("/fifo.vqk"));
     s.addUserChart(QStringLiteral("fifo.vqk"), QStringLiteral("Chart"));

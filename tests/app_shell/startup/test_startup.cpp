@@ -41,7 +41,7 @@ int resets(SimEnvironment& sim)
     return static_cast<int>(sim.callLog().count(QStringLiteral("I1_SetOption Reset=All")));
 }
 
-// Runs the event loop until done() holds or a second has passed.
+// Runs the event loop until done() holds; the limit only keeps a fault from hanging the test.
 bool runUntil(const std::function<bool()>& done)
 {
     QEventLoop loop;
@@ -51,7 +51,7 @@ bool runUntil(const std::function<bool()>& done)
             loop.quit();
     });
     poll.start(1);
-    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     loop.exec();
     return done();
 }

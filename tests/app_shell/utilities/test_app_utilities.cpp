@@ -70,18 +70,27 @@ TEST(AppUtilities, GetResourcesNamesAnItemWhetherOrNotItExists)
 
 TEST(AppUtilities, DelayWaitsMoreThanTheSpanAndRunsTheEventLoop)
 {
+    // The clock moves on a tenth of a second with each tick of a timer, so the second passes
+    // only while delay runs the event loop.
+    double now = 0;
+    Platform::clockHandler = [&now] { return now; };
     int ticks = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(10);
-    const double start = Platform::Microseconds();
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        now += 100000.0;
+    });
+    timer.start(1);
     App::delay(1);
-    EXPECT_GT(Platform::Microseconds() - start, 1000000.0);
-    EXPECT_GT(ticks, 20);
+    timer.stop();
+    Platform::clockHandler = nullptr;
+    EXPECT_GT(now, 1000000.0);
+    EXPECT_GT(ticks, 10);
 
-    const double start0 = Platform::Microseconds();
+    // No span: back at the first look at the clock, which moves 0.4 s each time it is read.
+    TestSupport::SteppingClock clock(400000.0);
     App::delay(0);
-    EXPECT_LT(Platform::Microseconds() - start0, 500000.0);
+    EXPECT_LE(clock.reads(), 2);
 }
 
 TEST(AppUtilities, FileTimeoutReturnsAtOnceForAReadableFileAndFalseAfterTheTime)
@@ -91,18 +100,29 @@ TEST(AppUtilities, FileTimeoutReturnsAtOnceForAReadableFileAndFalseAfterTheTime)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    double start = Platform::Microseconds();
-    EXPECT_TRUE(App::filetimeout(path, 2.0));
-    EXPECT_LT(Platform::Microseconds() - start, 500000.0);
-
-    start = Platform::Microseconds();
-    EXPECT_FALSE(App::filetimeout(env.root() + QStringLiteral("/never.txt"), 0.3));
-    EXPECT_GT(Platform::Microseconds() - start, 300000.0);
-
-    // A file that appears while waiting is found.
+    {
+        // The clock moves 0.4 s each time it is read: a look more than the first would show.
+        TestSupport::SteppingClock clock(400000.0);
+        EXPECT_TRUE(App::filetimeout(path, 2.0));
+        EXPECT_LE(clock.reads(), 2);
+    }
+    {
+        TestSupport::SteppingClock clock(10000.0);
+        EXPECT_FALSE(App::filetimeout(env.root() + QStringLiteral("/never.txt"), 0.3));
+        EXPECT_GT(clock.now(), 300000.0);   // it gave up only after the time
+        EXPECT_LT(clock.now(), 400000.0);   // and soon after
+    }
+    // A file that appears while waiting is found: made when the clock passes 0.1 s.
     const QString later = env.root() + QStringLiteral("/later.txt");
-    QTimer::singleShot(100, [&] { QFile g(later); g.open(QIODevice::WriteOnly); });
+    TestSupport::SteppingClock clock(10000.0);
+    clock.onRead = [&](double t) {
+        if (t > 100000.0 && !QFile::exists(later)) {
+            QFile g(later);
+            g.open(QIODevice::WriteOnly);
+        }
+    };
     EXPECT_TRUE(App::filetimeout(later, 2.0));
+    EXPECT_LT(clock.now(), 200000.0);
 }
 
 TEST(AppUtilities, ResetMeasurementsClearsFlagsAndKeepsValues)

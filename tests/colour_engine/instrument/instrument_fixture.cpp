@@ -95,6 +95,7 @@ SimEnvironment::SimEnvironment(bool withSimulator)
 
 SimEnvironment::~SimEnvironment()
 {
+    holdClock(false);   // a calibration still waiting on a held clock ends
     Platform::beepHandler = nullptr;
     Platform::msgBoxHandler = nullptr;
     CalibrateThread::statusHook = nullptr;
@@ -159,6 +160,16 @@ QString SimEnvironment::scriptError()
 void SimEnvironment::reload()
 {
     symbol<VoidFn>(simulator_, "I1SIM_Reload")();
+}
+
+void SimEnvironment::holdClock(bool hold)
+{
+    symbol<void (*)(int32_t)>(simulator_, "I1SIM_HoldClock")(hold ? 1 : 0);
+}
+
+void SimEnvironment::advanceClock(double seconds)
+{
+    symbol<void (*)(double)>(simulator_, "I1SIM_AdvanceClock")(seconds);
 }
 
 } // namespace InstrumentTest

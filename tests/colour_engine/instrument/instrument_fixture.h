@@ -43,6 +43,10 @@ public:
     int maxConcurrentCalls();
     QString scriptError();
     void reload();
+    // Holds the simulator's clock (or lets it go): the button's wait and a calibration's
+    // time then pass only as advanceClock moves it. Let go when the environment ends.
+    void holdClock(bool hold = true);
+    void advanceClock(double seconds);
 
     int beeps = 0;
     QStringList messages;

@@ -1,6 +1,7 @@
 // The calibration worker: result code through its status hook (the fixture installs the
 // application's, which stores it in App::i1status), a responsive user interface while it
-// runs, and no overlapping calls into the instrument library.
+// runs, and no overlapping calls into the instrument library. The simulator's clock is held
+// and moved by hand, so no test rests on how fast this machine runs.
 #include "instrument_fixture.h"
 
 #include "app_shell/app.h"
@@ -12,44 +13,24 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 using namespace InstrumentTest;
 
 namespace {
 
-struct TickStats {
-    int ticks = 0;
-    int kitPolls = 0;
-    qint64 longestGapMs = 0;
-    qint64 longestPollMs = 0;
-};
-
-// Runs one calibration on a worker while a 10 ms timer on this thread polls the instrument,
-// as the measuring dialog's timer does. skipWhileCalibrating: the poll leaves the instrument
-// alone while a calibration runs.
-TickStats calibrateWhileTicking(bool skipWhileCalibrating, qint64* elapsedMs = nullptr)
+// Runs one calibration on a worker while a 10 ms timer on this thread ticks, as the measuring
+// dialog's timer does, and calls onTick on every tick. The simulator's clock is held, so the
+// calibration ends only when a tick (or a thread the test starts) moves it on.
+void calibrateWhileTicking(SimEnvironment& sim, const std::function<void()>& onTick)
 {
-    TickStats stats;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
+    sim.holdClock();
     QTimer ui;
     ui.setInterval(10);
-    QObject::connect(&ui, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        stats.longestGapMs = std::max(stats.longestGapMs, now - last);
-        last = now;
-        ++stats.ticks;
-        if (skipWhileCalibrating && CalibrateThread::calibrating())
-            return;
-        QElapsedTimer poll;
-        poll.start();
-        I1CModul::I1IsConnected();
-        ++stats.kitPolls;
-        stats.longestPollMs = std::max(stats.longestPollMs, poll.elapsed());
-    });
+    QObject::connect(&ui, &QTimer::timeout, onTick);
     ui.start();
     CalibrateThread worker;
     worker.Run();
@@ -57,10 +38,7 @@ TickStats calibrateWhileTicking(bool skipWhileCalibrating, qint64* elapsedMs = n
     worker.waitWhileYielding();
     EXPECT_EQ(worker.State(), CalibrateThread::NotRunning);
     ui.stop();
-    stats.longestGapMs = std::max(stats.longestGapMs, clock.elapsed() - last);
-    if (elapsedMs)
-        *elapsedMs = clock.elapsed();
-    return stats;
+    sim.holdClock(false);
 }
 
 void runWorker()
@@ -80,31 +58,61 @@ TEST(CalibrateThread, OneSecondCalibrationKeepsTheInterfaceResponsive)
     ASSERT_TRUE(I1CModul::i1initialise());
     App::i1status = -7;
     sim.clearLog();
-    qint64 elapsed = 0;
-    const TickStats stats = calibrateWhileTicking(true, &elapsed);
-    RecordProperty("elapsed_ms", static_cast<int>(elapsed));
-    RecordProperty("ui_ticks", stats.ticks);
-    RecordProperty("longest_tick_gap_ms", static_cast<int>(stats.longestGapMs));
+    // The calibration's second passes only while the interface timer ticks: 30 ticks while
+    // the worker is inside the calibration, then the second is over.
+    int ticksWhileCalibrating = 0;
+    {
+        TestSupport::Watchdog guard(60000, [&sim] { sim.advanceClock(1.0); });
+        calibrateWhileTicking(sim, [&] {
+            if (CalibrateThread::calibrating() && ++ticksWhileCalibrating == 30)
+                sim.advanceClock(1.0);
+        });
+        EXPECT_FALSE(guard.fired()) << "the interface timer stopped while the worker calibrated";
+    }
+    RecordProperty("ui_ticks_while_calibrating", ticksWhileCalibrating);
     EXPECT_EQ(App::i1status, 0);
-    EXPECT_GE(elapsed, 1000);
-    // The 10 ms timer kept ticking through the whole second.
-    EXPECT_GE(stats.ticks, 30);
-    EXPECT_LT(stats.longestGapMs, 250);
+    EXPECT_GE(ticksWhileCalibrating, 30);
     EXPECT_EQ(sim.maxConcurrentCalls(), 1);
     EXPECT_EQ(sim.callLog().count(QStringLiteral("I1_Calibrate")), 1);
 }
 
 // A poll that does not step aside waits for the instrument lock: it never enters the library
-// while the calibration is inside it.
+// while the calibration is inside it, and returns only once the calibration has ended.
 TEST(CalibrateThread, InstrumentCallsNeverOverlap)
 {
     SimEnvironment sim;
     sim.setScript(QStringLiteral("calibrate 0 0.3\n"));
     ASSERT_TRUE(I1CModul::i1initialise());
     sim.clearLog();
-    const TickStats stats = calibrateWhileTicking(false);
+    std::atomic<bool> released{false};
+    bool polledDuringCalibration = false;
+    bool pollWaited = false;
+    std::thread releaser;
+    TestSupport::Watchdog guard(60000, [&sim] { sim.advanceClock(0.3); });
+    calibrateWhileTicking(sim, [&] {
+        if (polledDuringCalibration || !sim.callLog().contains(QStringLiteral("I1_Calibrate")))
+            return;   // the worker is not inside the calibration yet
+        // The worker waits inside the calibration on the held clock. A poll that entered the
+        // library now would overlap it; the releaser gives it a second to do so, then ends
+        // the calibration.
+        releaser = std::thread([&] {
+            QElapsedTimer grace;
+            grace.start();
+            while (sim.maxConcurrentCalls() < 2 && grace.elapsed() < 1000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            released = true;
+            sim.advanceClock(0.3);
+        });
+        polledDuringCalibration = true;
+        I1CModul::I1IsConnected();
+        pollWaited = released;
+    });
+    if (releaser.joinable())
+        releaser.join();
+    EXPECT_FALSE(guard.fired());
+    EXPECT_TRUE(polledDuringCalibration);
+    EXPECT_TRUE(pollWaited);
     EXPECT_EQ(App::i1status, 0);
-    EXPECT_GE(stats.longestPollMs, 100); // a poll did meet the running calibration
     EXPECT_EQ(sim.maxConcurrentCalls(), 1);
 }
 

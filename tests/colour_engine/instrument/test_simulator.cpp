@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QTemporaryFile>
-#include <QThread>
 
 #include <array>
 #include <cmath>
@@ -168,15 +167,21 @@ TEST(Simulator, NoiseIsBoundedAndRepeatableBySeed)
 TEST(Simulator, ButtonIsPressedASetTimeAfterTheFirstPoll)
 {
     SimEnvironment sim;
-    sim.setScript(QStringLiteral("calibrate 0\npress-after 0.05\nscan lab 1 2 3\n"));
+    sim.setScript(QStringLiteral("calibrate 0\npress-after 2\nscan lab 1 2 3\n"));
     ASSERT_TRUE(I1CModul::i1initialise());
+    sim.holdClock();
     EXPECT_FALSE(I1CModul::I1KeyPressed()); // starts the wait
+    sim.advanceClock(1.5);
     EXPECT_FALSE(I1CModul::I1KeyPressed());
-    QThread::msleep(70);
+    sim.advanceClock(0.5);
     EXPECT_TRUE(I1CModul::I1KeyPressed());
-    // A press the program did not act on comes again after the next wait.
+    // A press the program did not act on comes again after the next wait, counted from the
+    // next poll.
+    sim.advanceClock(5);
     EXPECT_FALSE(I1CModul::I1KeyPressed());
-    QThread::msleep(70);
+    sim.advanceClock(1.9);
+    EXPECT_FALSE(I1CModul::I1KeyPressed());
+    sim.advanceClock(0.1);
     EXPECT_TRUE(I1CModul::I1KeyPressed());
     EXPECT_EQ(sim.beeps, 2);
 }

@@ -41,7 +41,7 @@ QString saveReport(ProgramRun& p, const QString& target)
     Platform::saveFileDialogHandler = [target](const QString&, const QString&, const QString&) { return target; };
     class printwindow* w = printwindow();
     w->show();
-    p.waitFor([w] { return w->isVisible(); }, 2000);
+    p.waitFor([w] { return w->isVisible(); });
     w->jobID->setText(QStringLiteral("Müller 作业"));
     ProgramRun::click(w->savepdf);
     return target;

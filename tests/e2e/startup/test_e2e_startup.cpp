@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
 #include <QLineEdit>
@@ -33,6 +34,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -212,8 +214,25 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
     QuorvanelApplication app(argc, argv);
     E2E::setUpChildProgram(package);
 
+    // Runs then() once the step the program takes a moment after its main window came up (the
+    // page-setup object, the window pictures) is done; the limit only keeps a fault from
+    // hanging the child.
+    auto afterSettling = [](std::function<void()> then) {
+        auto* poll = new QTimer(qApp);
+        QElapsedTimer since;
+        since.start();
+        QObject::connect(poll, &QTimer::timeout, [poll, since, then] {
+            const bool settled = App::PS != nullptr && !Images::about.isNull();
+            if (!settled && since.elapsed() < 60000)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            then();
+        });
+        poll->start(10);
+    };
     // Quits through the File menu's Quit once the windows have settled, as a user would.
-    auto quitLater = [] { QTimer::singleShot(200, [] { MenuHandlers::quitApplication(); }); };
+    auto quitLater = [afterSettling] { afterSettling([] { MenuHandlers::quitApplication(); }); };
 
     QTimer driver;
     bool driven = false;
@@ -229,7 +248,7 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
             say("company", ColourManager::companyname);
             // The page-setup object is made and the pictures are read a moment after the main
             // window came up.
-            QTimer::singleShot(300, [] {
+            afterSettling([] {
                 say("page_setup_object", App::PS != nullptr);
                 say("pictures_later", !Images::about.isNull() && !Images::eyeonemeasure.isNull()
                                           && !Images::eyeonecalibrated.isNull());
@@ -267,7 +286,8 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
         } else if (phase == QLatin1String("throw")) {
             say("resets_before", simulatorResets(package));
             QTimer::singleShot(0, [] { throw std::runtime_error("Index out of bounds in a handler"); });
-            QTimer::singleShot(50, [package, quitLater] {
+            // Queued after the throwing handler, so it runs once that handler's error is handled.
+            QTimer::singleShot(0, [package, quitLater] {
                 say("alive", true);
                 say("resets_after", simulatorResets(package));
                 quitLater();

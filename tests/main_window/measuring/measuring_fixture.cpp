@@ -54,7 +54,8 @@ void Test::SetUp()
 
 void Test::TearDown()
 {
-    // No calibration worker may outlive the test's instrument.
+    // No calibration worker may outlive the test's instrument; none waits on a held clock.
+    holdClock(false);
     calibratewindow::waitForWorkers();
     QApplication::processEvents();
     destroyDialogs();
@@ -93,6 +94,44 @@ QStringList Test::callLog()
 void Test::clearLog()
 {
     symbol<void (*)()>(simulator_, "I1SIM_ResetStatistics")();
+}
+
+void Test::holdClock(bool hold)
+{
+    symbol<void (*)(int32_t)>(simulator_, "I1SIM_HoldClock")(hold ? 1 : 0);
+}
+
+void Test::advanceClock(double seconds)
+{
+    symbol<void (*)(double)>(simulator_, "I1SIM_AdvanceClock")(seconds);
+}
+
+bool Test::calibrateWhile(class calibratewindow* w, double seconds, const std::function<void()>& during)
+{
+    holdClock();
+    const int before = count(QStringLiteral("I1_Calibrate"));
+    bool ran = false;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // The log shows the call once the worker waits on the held clock inside it.
+        if (ran || count(QStringLiteral("I1_Calibrate")) == before)
+            return;
+        ran = true;
+        watch.stop();
+        during();
+        advanceClock(seconds);
+    });
+    watch.start();
+    {
+        // A press that never lets the event loop run must not hang the test.
+        TestSupport::Watchdog guard(60000, [this, seconds] { advanceClock(seconds); });
+        w->calibratebutton->click();
+        EXPECT_FALSE(guard.fired()) << "the press did not run the event loop while it calibrated";
+    }
+    watch.stop();
+    holdClock(false);
+    return ran;
 }
 
 int Test::count(const QString& callPrefix)

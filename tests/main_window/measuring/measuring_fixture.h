@@ -43,6 +43,15 @@ protected:
     QStringList callLog();
     void clearLog();
     int count(const QString& callPrefix);
+    // Holds the simulator's clock (or lets it go): the button's wait and a calibration's
+    // time then pass only as advanceClock moves it. Let go when the test ends.
+    void holdClock(bool hold = true);
+    void advanceClock(double seconds);
+    // Presses the dialog's Calibrate button with the simulator's clock held. Once the worker
+    // waits inside the calibration, during() runs and the clock moves on by the calibration's
+    // seconds; the press then returns as the dialog handles the result. False when during()
+    // never ran (the calibration was not reached, or the press did not wait for it).
+    bool calibrateWhile(class calibratewindow* w, double seconds, const std::function<void()>& during);
 
     // Writes a chart definition of perRow x rows patches with the given reference values
     // (row after row), makes it the only chart and loads it through the main window.

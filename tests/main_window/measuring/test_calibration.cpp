@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -24,15 +23,14 @@ protected:
         QColor colour;
         bool wheel = false;
     };
-    During watchDuringPress(class calibratewindow* w)
+    During watchDuringPress(class calibratewindow* w, double seconds)
     {
         During seen;
-        QTimer::singleShot(50, w, [&] {
+        EXPECT_TRUE(calibrateWhile(w, seconds, [&] {
             seen.text = w->calibrationresult->text();
             seen.colour = UiKit::textColour(w->calibrationresult);
             seen.wheel = w->ProgressWheel1->isVisible();
-        });
-        press(w);
+        }));
         return seen;
     }
 
@@ -85,7 +83,7 @@ TEST_F(Calibration, SuccessEnablesMeasuringAndOkOnlyConfirms)
 {
     setScript(QStringLiteral("calibrate 0 0.3\n"));
     class calibratewindow* w = calibratewindow();
-    const During seen = watchDuringPress(w);
+    const During seen = watchDuringPress(w, 0.3);
     EXPECT_EQ(seen.text, QStringLiteral("Calibrating..."));
     EXPECT_TRUE(seen.wheel);
     expectSucceeded(w);
@@ -120,7 +118,7 @@ TEST_F(Calibration, AnyFailureCodeIsRedAndTheNextPressCalibratesAgain)
         expectFailed(w);
         EXPECT_EQ(beeps, 1);
 
-        const During seen = watchDuringPress(w);
+        const During seen = watchDuringPress(w, 0.3);
         EXPECT_EQ(seen.text, QStringLiteral("Calibrating..."));
         EXPECT_EQ(seen.colour, UiKit::red);   // the colour changes only with the next result
         expectSucceeded(w);
@@ -140,33 +138,41 @@ TEST_F(Calibration, EndingWithoutAnInstrumentIsAFailure)
     MeasuringTest::destroyDialogs();
     setScript(QStringLiteral("calibrate 0 0.4\n"));
     w = calibratewindow();
-    QTimer::singleShot(100, w, [this] { removeScript(); });
-    press(w);
+    EXPECT_TRUE(calibrateWhile(w, 0.4, [this] { removeScript(); }));
     expectFailed(w);
 }
 
 TEST_F(Calibration, NoAnswerInTimeIsAFailureAndTheLateAnswerIsIgnored)
 {
+    // The calibration's second passes only when the test moves the simulator's clock: the
+    // dialog's 200 ms run out first however slowly this machine runs.
     calibratewindow::calibrationTimeoutMs = 200;
     setScript(QStringLiteral("calibrate 0 1.0\n"));
+    holdClock();
     class calibratewindow* w = calibratewindow();
     press(w);
     expectFailed(w);
     EXPECT_EQ(beeps, 1);
     ASSERT_TRUE(CalibrateThread::stillRunning());
     EXPECT_FALSE(CalibrateThread::calibrating());   // given up: the polls carry on
+    // The worker goes on into the instrument's calibration and waits there on the clock.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return count(QStringLiteral("I1_Calibrate")) == 1; }, 15000));
 
     // The instrument is still busy: a new press fails at once without a second calibration.
     press(w);
     expectFailed(w);
     EXPECT_EQ(count(QStringLiteral("I1_Calibrate")), 1);
 
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CalibrateThread::stillRunning(); }, 5000));
-    QTest::qWait(50);
+    // The late answer, a success, arrives and changes nothing.
+    App::i1status = -1;
+    advanceClock(1.0);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CalibrateThread::stillRunning(); }, 15000));
+    EXPECT_EQ(App::i1status, 0);
+    QApplication::processEvents();
     expectFailed(w);
 
     calibratewindow::calibrationTimeoutMs = 120000;
-    press(w);
+    EXPECT_TRUE(calibrateWhile(w, 1.0, [] {}));
     expectSucceeded(w);
 }
 
@@ -175,14 +181,13 @@ TEST_F(Calibration, CancelEscapeAndClosingWaitWhileItCalibrates)
     setScript(QStringLiteral("calibrate 0 0.4\n"));
     class calibratewindow* w = calibratewindow();
     bool stillThere = false;
-    QTimer::singleShot(50, w, [&] {
+    EXPECT_TRUE(calibrateWhile(w, 0.4, [&] {
         w->cancelbutton->click();
         QTest::keyClick(w, Qt::Key_Escape);
         w->close();
         w->calibratebutton->click();   // no second calibration inside the first
         stillThere = calibratewindowIfExists() == w && w->isVisible();
-    });
-    press(w);
+    }));
     EXPECT_TRUE(stillThere);
     ASSERT_EQ(calibratewindowIfExists(), w);
     expectSucceeded(w);
@@ -194,11 +199,10 @@ TEST_F(Calibration, DialogDestroyedDuringTheWaitIsNotTouched)
 {
     setScript(QStringLiteral("calibrate 0 0.3\n"));
     QPointer<class calibratewindow> w = calibratewindow();
-    QTimer::singleShot(50, w, [&] { delete w.data(); });
-    w->calibratebutton->click();
+    EXPECT_TRUE(calibrateWhile(w, 0.3, [&] { delete w.data(); }));
     EXPECT_TRUE(w.isNull());
     EXPECT_TRUE(App::calibclosed);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !CalibrateThread::stillRunning(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !CalibrateThread::stillRunning(); }, 15000));
     EXPECT_FALSE(ColourManager::i1iscalibrated);
 }
 

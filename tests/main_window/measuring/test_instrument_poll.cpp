@@ -119,12 +119,11 @@ TEST_F(InstrumentPoll, IdleWhileACalibrationRuns)
     setScript(QStringLiteral("calibrate 0 0.3\npress-after 600\n"));
     class calibratewindow* w = calibratewindow();
     int pollsDuringCalibration = -1;
-    QTimer::singleShot(50, w, [&] {
+    EXPECT_TRUE(calibrateWhile(w, 0.3, [&] {
         clearLog();
         mw->Timer1_Action();
         pollsDuringCalibration = static_cast<int>(callLog().size());
-    });
-    w->calibratebutton->click();
+    }));
     EXPECT_EQ(pollsDuringCalibration, 0);
     EXPECT_FALSE(mw->ali1Connected);
     EXPECT_TRUE(ColourManager::i1iscalibrated);

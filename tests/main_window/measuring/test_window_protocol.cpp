@@ -165,9 +165,11 @@ TEST_F(WindowProtocol, ACalibrationGivenUpStopsNeitherThePollNorTheMenusNorQuitt
     QAction* calibrate = Menu()->itemNamed(QStringLiteral("windowcalibrate"));
     ASSERT_TRUE(calibrate);
 
-    // The instrument is plugged in and its calibration never answers within the test.
+    // The instrument is plugged in and its calibration answers only when the test moves the
+    // simulator's clock on, well after the dialog's 100 ms.
     calibratewindow::calibrationTimeoutMs = 100;
     setScript(QStringLiteral("calibrate 0 4\npress-after 600\n"));
+    holdClock();
     mw->Timer1_Action();
     ASSERT_TRUE(mw->ali1Connected);
     class calibratewindow* w = calibratewindowIfExists();
@@ -175,6 +177,8 @@ TEST_F(WindowProtocol, ACalibrationGivenUpStopsNeitherThePollNorTheMenusNorQuitt
     w->calibratebutton->click();
     ASSERT_TRUE(CalibrateThread::stillRunning());
     EXPECT_EQ(w->calibrationresult->text(), QStringLiteral("Calibration Error. Please try again"));
+    // The worker goes on into the instrument's calibration and waits there on the clock.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return count(QStringLiteral("I1_Calibrate")) == 1; }, 15000));
 
     // Unplugged: the poll shows it and the menu follows.
     removeScript();
@@ -191,6 +195,8 @@ TEST_F(WindowProtocol, ACalibrationGivenUpStopsNeitherThePollNorTheMenusNorQuitt
     EXPECT_TRUE(callLog().contains(QStringLiteral("I1_SetOption Reset=All")));
     EXPECT_EQ(quits, std::vector<int>{0});
 
+    // The worker ends once its calibration's time has passed.
+    advanceClock(4);
     ASSERT_TRUE(QTest::qWaitFor([] { return !CalibrateThread::stillRunning(); }, 15000));
 }
 
