@@ -1,10 +1,12 @@
 #include "app_shell/dialogkit.h"
 
+#include "app_shell/singleinstance.h"
 #include "app_shell/windows.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QTimer>
 #include <QWidget>
 
 namespace DialogKit {
@@ -23,6 +25,18 @@ void placeOverMainWindow(QWidget* dialog)
     if (dialog->testAttribute(Qt::WA_WState_Created) && dialog->frameGeometry() == dialog->geometry())
         target += mw->geometry().topLeft() - mw->frameGeometry().topLeft();
     dialog->move(target);
+}
+
+void undoMinimise(QWidget* dialog, const QEvent* event)
+{
+    if (event->type() != QEvent::WindowStateChange || !dialog->isMinimized())
+        return;
+    QTimer::singleShot(0, dialog, [dialog] {
+        if (dialog->isMinimized()) {
+            dialog->setWindowState(dialog->windowState() & ~Qt::WindowMinimized);
+            bringUp(dialog);
+        }
+    });
 }
 
 QString keyText(const QKeyEvent* event)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 
+class QEvent;
 class QKeyEvent;
 class QWidget;
 
@@ -14,6 +15,11 @@ namespace DialogKit {
 // window; the left is worked out in floating point and its fraction dropped. Leaves the
 // dialog where it is when there is no main window.
 void placeOverMainWindow(QWidget* dialog);
+
+// For a modal dialog without a minimise box, called from its changeEvent: some window managers
+// draw a minimise button whatever the window asks for, and a minimised modal dialog leaves the
+// program blocked with nothing on screen. A minimise is undone and the dialog comes back.
+void undoMinimise(QWidget* dialog, const QEvent* event);
 
 // The typed key as the handlers see it: the key's text, or character 27 for Escape.
 QString keyText(const QKeyEvent* event);

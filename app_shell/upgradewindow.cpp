@@ -1,6 +1,7 @@
 #include "app_shell/upgradewindow.h"
 
 #include "app_shell/app.h"
+#include "app_shell/dialogkit.h"
 #include "app_shell/singleinstance.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
@@ -95,6 +96,12 @@ void upgradewindow::Event_Close()
         return;
     closed_ = true;
     App::upgradeclosed = true;
+}
+
+void upgradewindow::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    DialogKit::undoMinimise(this, event);
 }
 
 void upgradewindow::closeEvent(QCloseEvent* event)

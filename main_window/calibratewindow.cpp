@@ -300,6 +300,12 @@ void calibratewindow::reject()
     close();
 }
 
+void calibratewindow::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    DialogKit::undoMinimise(this, event);
+}
+
 void calibratewindow::closeEvent(QCloseEvent* event)
 {
     // The dialog has no close box: a close asked for by the window manager is refused

@@ -358,6 +358,7 @@ bool measurewindow::event(QEvent* e)
 void measurewindow::changeEvent(QEvent* e)
 {
     QDialog::changeEvent(e);
+    DialogKit::undoMinimise(this, e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
         Event_Activate();
 }

@@ -1,6 +1,7 @@
 #include "setup_windows/addstandardwindow.h"
 
 #include "app_shell/app.h"
+#include "app_shell/dialogkit.h"
 #include "app_shell/numberformat.h"
 #include "app_shell/singleinstance.h"
 #include "app_shell/tolerancetext.h"
@@ -264,6 +265,12 @@ void addstandardwindow::showEvent(QShowEvent* event)
         opened_ = true;
         Event_Open();
     }
+}
+
+void addstandardwindow::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    DialogKit::undoMinimise(this, event);
 }
 
 void addstandardwindow::closeEvent(QCloseEvent* event)

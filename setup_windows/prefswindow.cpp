@@ -569,6 +569,7 @@ void Prefswindow::keyPressEvent(QKeyEvent* event)
 void Prefswindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
+    DialogKit::undoMinimise(this, event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
         Event_Activate();
 }

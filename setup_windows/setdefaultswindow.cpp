@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -260,17 +259,7 @@ void setdefaultswindow::closeEvent(QCloseEvent* event)
 void setdefaultswindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    // The window has no minimise box, yet a window manager may offer one anyway. Hidden, the
-    // window would leave the program with every other window blocked behind it: it comes
-    // straight back.
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-        QTimer::singleShot(0, this, [this] {
-            if (isMinimized()) {
-                setWindowState(windowState() & ~Qt::WindowMinimized);
-                bringUp(this);
-            }
-        });
-    }
+    DialogKit::undoMinimise(this, event);
 }
 
 void setdefaultswindow::quitProgram()

@@ -74,6 +74,17 @@ TEST(UpgradeWindow, CloseBoxWhileWaitingEndsItToo)
     EXPECT_EQ(upgradewindowIfAny(), nullptr);   // the next upgrade makes a new window
 }
 
+TEST(UpgradeWindow, MinimisedItComesBack)
+{
+    // It has no minimise box; a minimise that a window manager offers anyway is undone.
+    ShellEnvironment s;
+    class upgradewindow* w = upgradewindow();
+    w->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isMinimized(); }, 5000));
+    EXPECT_TRUE(w->isVisible());
+    dispose();
+}
+
 TEST(UpgradeWindow, TextAreaGrowsWithTheWindowAndOKKeepsToTheCorner)
 {
     ShellEnvironment s;
