@@ -3,6 +3,7 @@
 #include "platform/pdf_kit/fontfaces.h"
 #include "platform/safefile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -32,6 +33,38 @@ int applicationFontId(const QString& path)
     const int id = QFontDatabase::addApplicationFont(path);
     ids.insert(path, id);
     return id;
+}
+
+// Reads image index (1-based) of file once per process while the file stays unchanged. The
+// same QImage, with the same cache key, lets the PDF engine embed a picture drawn on several
+// pages of one document once, and spares decoding it again for every document.
+QImage readImage(const QString& file, int32_t index, QString* error)
+{
+    struct Cached {
+        QDateTime modified;
+        qint64 size = -1;
+        QImage image;
+    };
+    static QHash<QPair<QString, int32_t>, Cached> cache;
+    const QFileInfo info(file);
+    const QPair<QString, int32_t> key(info.absoluteFilePath(), index);
+    const QDateTime modified = info.lastModified();
+    const qint64 size = info.size();
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd() && it->modified == modified && it->size == size)
+        return it->image;
+    QImageReader reader(file);
+    if (index > 1 && !reader.jumpToImage(index - 1)) {
+        *error = QStringLiteral("The image file ") + file + QStringLiteral(" has no image ") + QString::number(index);
+        return QImage();
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        *error = QStringLiteral("Cannot read the image file ") + file + QStringLiteral(": ") + reader.errorString();
+        return QImage();
+    }
+    cache.insert(key, Cached{modified, size, image});
+    return image;
 }
 
 bool defaultSave(const QString& path, const QByteArray& bytes, QString* error)
@@ -422,16 +455,10 @@ bool DynapdfMBS::InsertImageEx(double x, double y, double width, double height, 
     QPainter* p = pagePainter();
     if (!p)
         return false;
-    QImageReader reader(file);
-    if (index > 1 && !reader.jumpToImage(index - 1)) {
-        raise(ErrImage, QStringLiteral("The image file ") + file + QStringLiteral(" has no image ")
-                            + QString::number(index));
-        return false;
-    }
-    const QImage image = reader.read();
+    QString error;
+    const QImage image = readImage(file, index, &error);
     if (image.isNull()) {
-        raise(ErrImage, QStringLiteral("Cannot read the image file ") + file + QStringLiteral(": ")
-                            + reader.errorString());
+        raise(ErrImage, error);
         return false;
     }
     const QRectF r = toQtBox(x, y, width, height);

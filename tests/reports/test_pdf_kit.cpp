@@ -2,14 +2,17 @@
 // enumerated name only, failures reported through the error event, and what a written
 // document holds.
 #include "platform/pdf_kit/dynapdfmbs.h"
+#include "platform/safefile.h"
 #include "font_files.h"
 #include "poppler.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <fontconfig/fontconfig.h>
 
@@ -314,6 +317,68 @@ TEST_F(PdfKit, WrittenDocumentIsA4WithItsInformationTextAndEmbeddedFonts)
     EXPECT_NEAR(at[QStringLiteral("Right")].right(), 300, 1);
     ASSERT_EQ(wrappedTops.size(), 2u);
     EXPECT_GT(wrappedTops[1], wrappedTops[0] + 5) << "the second word goes on a new line";
+}
+
+// Writes a PNG of size x size pixels in colour to file.
+bool writePng(const QString& file, int size, QColor colour)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QString error;
+    return image.save(&buffer, "PNG") && SafeFile::writeFileAtomically(file, bytes, &error);
+}
+
+// The rows of `pdfimages -list`: page, width and object number of each image drawn.
+struct DrawnImage {
+    int page, width, object;
+};
+std::vector<DrawnImage> drawnImages(const QString& pdf)
+{
+    std::vector<DrawnImage> out;
+    const QStringList lines = Poppler::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'));
+    for (int i = 2; i < lines.size(); ++i) {
+        const QStringList f = lines[i].simplified().split(QLatin1Char(' '));
+        if (f.size() > 10)
+            out.push_back({f[0].toInt(), f[3].toInt(), f[10].toInt()});
+    }
+    return out;
+}
+
+TEST_F(PdfKit, PictureDrawnOnEveryPageIsEmbeddedOnceAndReadAgainWhenItsFileChanges)
+{
+    if (!Poppler::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const QString picture = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(writePng(picture, 4, Qt::red));
+    const auto write = [&](const QString& file) {
+        RecordingDoc doc;
+        if (!doc.CreateNewPDF(file))
+            return false;
+        for (int page = 1; page <= 2; ++page)
+            if (!doc.Append() || !doc.InsertImageEx(100, 100, 50, 50, picture, 1) || !doc.EndPage())
+                return false;
+        return doc.CloseFile() && doc.errors.isEmpty();
+    };
+    const QString first = dir.filePath(QStringLiteral("first.pdf"));
+    ASSERT_TRUE(write(first));
+    auto images = drawnImages(first);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].page, 1);
+    EXPECT_EQ(images[1].page, 2);
+    EXPECT_EQ(images[0].width, 4);
+    EXPECT_EQ(images[0].object, images[1].object) << "both pages show the one embedded picture";
+
+    // A new picture under the same name is what the next document shows.
+    ASSERT_TRUE(writePng(picture, 6, Qt::blue));
+    const QString second = dir.filePath(QStringLiteral("second.pdf"));
+    ASSERT_TRUE(write(second));
+    images = drawnImages(second);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].width, 6);
+    EXPECT_EQ(images[1].width, 6);
 }
 
 } // namespace
