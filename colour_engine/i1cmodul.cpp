@@ -73,6 +73,8 @@ void KitLock::lock()
             return;
         if (!owner_ || owner_ == self)
             break;
+        if (waitHook)
+            waitHook();
         free_.wait(&mutex_);
     }
     owner_ = self;

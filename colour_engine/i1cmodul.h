@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWaitCondition>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -29,6 +30,10 @@ public:
     void release(Qt::HANDLE thread);
     // Ends release for a thread that has finished (its handle may be given to a new thread).
     void forget(Qt::HANDLE thread);
+
+    // Test seam: called, inside the lock's own bookkeeping, when a thread is about to wait
+    // for another thread's hold. It must not take the lock itself.
+    std::function<void()> waitHook;
 
 private:
     QMutex mutex_;

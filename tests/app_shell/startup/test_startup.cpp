@@ -212,8 +212,9 @@ TEST(DeferredIconStyle, GroupBoxesDrawAsThePlatformStyleDraws)
         box.resize(180, 90);
         drawn.push_back(box.grab().toImage());
     }
-    if (!pluginsBefore && style->baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0)
+    if (!pluginsBefore && style->baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0) {
         EXPECT_FALSE(imageFormatPluginsLoaded());
+    }
     // A platform style of its own: the program style's base draws through the program style.
     const std::unique_ptr<QStyle> platform(QStyleFactory::create(style->baseStyle()->name()));
     ASSERT_NE(platform, nullptr);

@@ -10,13 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 using namespace InstrumentTest;
 
@@ -24,7 +21,7 @@ namespace {
 
 // Runs one calibration on a worker while a 10 ms timer on this thread ticks, as the measuring
 // dialog's timer does, and calls onTick on every tick. The simulator's clock is held, so the
-// calibration ends only when a tick (or a thread the test starts) moves it on.
+// calibration ends only when a tick (or the test) moves it on.
 void calibrateWhileTicking(SimEnvironment& sim, const std::function<void()>& onTick)
 {
     sim.holdClock();
@@ -84,31 +81,27 @@ TEST(CalibrateThread, InstrumentCallsNeverOverlap)
     sim.setScript(QStringLiteral("calibrate 0 0.3\n"));
     ASSERT_TRUE(I1CModul::i1initialise());
     sim.clearLog();
-    std::atomic<bool> released{false};
+    bool released = false;
     bool polledDuringCalibration = false;
     bool pollWaited = false;
-    std::thread releaser;
     TestSupport::Watchdog guard(60000, [&sim] { sim.advanceClock(0.3); });
     calibrateWhileTicking(sim, [&] {
         if (polledDuringCalibration || !sim.callLog().contains(QStringLiteral("I1_Calibrate")))
             return;   // the worker is not inside the calibration yet
         // The worker waits inside the calibration on the held clock. A poll that entered the
-        // library now would overlap it; the releaser gives it a second to do so, then ends
-        // the calibration.
-        releaser = std::thread([&] {
-            QElapsedTimer grace;
-            grace.start();
-            while (sim.maxConcurrentCalls() < 2 && grace.elapsed() < 1000)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            released = true;
-            sim.advanceClock(0.3);
-        });
+        // library now would overlap it; one that waits for the instrument lock ends the
+        // calibration as it starts to wait, and gets the lock once the worker lets go.
+        I1CModul::kitMutex().waitHook = [&] {
+            if (!released) {
+                released = true;
+                sim.advanceClock(0.3);
+            }
+        };
         polledDuringCalibration = true;
         I1CModul::I1IsConnected();
         pollWaited = released;
+        I1CModul::kitMutex().waitHook = nullptr;
     });
-    if (releaser.joinable())
-        releaser.join();
     EXPECT_FALSE(guard.fired());
     EXPECT_TRUE(polledDuringCalibration);
     EXPECT_TRUE(pollWaited);
