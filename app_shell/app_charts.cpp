@@ -3,6 +3,7 @@
 #include "app_shell/app.h"
 #include "app_shell/chartreader.h"
 #include "app_shell/periodicyield.h"
+#include "app_shell/savefailures.h"
 
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
@@ -13,10 +14,33 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace {
 
 // A factory item larger than this is not a chart and is not copied.
 constexpr qint64 maxFactoryItemBytes = 1024 * 1024;
+
+// Makes folder with its parents: the empty text, or the system's reason when that fails.
+QString makeFolder(const QString& folder)
+{
+    if (QDir().mkpath(folder))
+        return QString();
+    // mkpath keeps no reason: the first folder on the way that cannot be made gives it.
+    QFileInfo step(folder);
+    while (!step.dir().exists() && !step.dir().isRoot())
+        step = QFileInfo(step.absolutePath());
+    if (::mkdir(QFile::encodeName(step.absoluteFilePath()).constData(), 0777) == 0 || errno == EEXIST)
+        return QString();
+    return qt_error_string(errno);
+}
+
+// A box's text with the system's reason, when there is one, on a line of its own after it.
+QString withReason(const QString& text, const QString& reason)
+{
+    return reason.isEmpty() ? text : text + QLatin1Char('\r') + reason;
+}
 
 } // namespace
 
@@ -79,7 +103,8 @@ bool App::buildtargetlist()
     if (n == 0 && copycharts())
         n = scan();
     knowncharts = n;
-    if (n == 0)
+    // When the factory charts could not be saved, the box that said why stands for this one.
+    if (n == 0 && !SaveFailures::awaitingUser())
         Platform::MsgBox(Languages::getlang(QStringLiteral("No chart definition is available")));
 
     // The scan left the last chart of the folder loaded: the current chart is put back in
@@ -97,17 +122,17 @@ bool App::copycharts()
         return false;
     const QString user = userFolder();
     if (!QFileInfo::exists(user)) {
-        QDir().mkpath(user);
+        const QString why = makeFolder(user);
         if (!filetimeout(user, 2)) {
-            Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotcreatepreffolder()));
+            Platform::MsgBox(withReason(Languages::getlang(Languages::lang_msgbox_cannotcreatepreffolder()), why));
             return false;
         }
     }
     const QString charts = chartsFolder();
     if (!QFileInfo::exists(charts)) {
-        QDir().mkpath(charts);
+        const QString why = makeFolder(charts);
         if (!filetimeout(charts, 2)) {
-            Platform::MsgBox(Languages::getlang(QStringLiteral("Cannot Create Chart Folder")));
+            Platform::MsgBox(withReason(Languages::getlang(QStringLiteral("Cannot Create Chart Folder")), why));
             return false;
         }
     }
@@ -135,7 +160,7 @@ bool App::copycharts()
             // The next copies would fail the same way (full disk, read-only folder): say it
             // once and stop.
             qWarning("copycharts: %s: %s", qPrintable(item), qPrintable(why));
-            Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotsavefiles(), QDir::toNativeSeparators(charts)));
+            SaveFailures::tell(charts, target, why);
             break;
         }
         filetimeout(target, 2);

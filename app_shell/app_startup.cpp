@@ -4,13 +4,17 @@
 #include "app_shell/app_menu.h"
 #include "app_shell/app_preferences.h"
 #include "app_shell/deferredicons.h"
+#include "app_shell/savefailures.h"
+#include "app_shell/singleinstance.h"
 #include "app_shell/windows.h"
 #include "colour_engine/calibratethread.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
+#include "platform/singlecopy.h"
 
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <exception>
@@ -50,6 +54,45 @@ void showDefaultView()
     });
 }
 
+// A later start's request: the main window comes to the front, out of its minimised state,
+// and a modal dialog open over it comes in front of it again.
+void comeToFront()
+{
+    MainWindowServices* w = Windows::existingMainwindowIfAny();
+    if (w && w->widget()->isVisible()) {
+        QWidget* m = w->widget();
+        m->setWindowState(m->windowState() & ~Qt::WindowMinimized);
+        bringUp(m);
+    }
+    if (QWidget* modal = QApplication::activeModalWidget())
+        bringUp(modal);
+}
+
+// One copy of the program per user folder. False when this start ends at once: another copy
+// runs for the folder and has come to the front (exit code 0), or does not answer (1). A lock
+// that cannot be taken at all lets the program run, without the start-up clean-up.
+bool claimUserFolder(int* exitCode)
+{
+    if (Platform::ApplicationSupportFolder().isEmpty())
+        return true;
+    QString why;
+    switch (Platform::ClaimSingleCopy(App::userFolder(), comeToFront, 5.0, &why)) {
+    case Platform::CopyClaim::First:
+        return true;
+    case Platform::CopyClaim::Forwarded:
+        *exitCode = 0;
+        return false;
+    case Platform::CopyClaim::Unreachable:
+        qWarning("Quorvanel is already running and does not answer: %s", qPrintable(why));
+        *exitCode = 1;
+        return false;
+    case Platform::CopyClaim::Unlocked:
+        qWarning("Quorvanel cannot tell whether another copy runs: %s", qPrintable(why));
+        return true;
+    }
+    return true;
+}
+
 } // namespace
 
 QuorvanelApplication::QuorvanelApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -61,6 +104,13 @@ QuorvanelApplication::QuorvanelApplication(int& argc, char** argv) : QApplicatio
 
 bool QuorvanelApplication::notify(QObject* receiver, QEvent* event)
 {
+    // The user acts: a save failure told before is told again when it happens once more. A
+    // press that answers a message box is no such action.
+    if (event->spontaneous() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+        const auto* w = qobject_cast<QWidget*>(receiver);
+        if (w && !qobject_cast<const QMessageBox*>(w->window()))
+            SaveFailures::forget();
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
@@ -106,6 +156,10 @@ void scheduleOpen()
 
 int run(QApplication& app)
 {
+    // Before any window is made and before the instrument is bound.
+    int exitCode = 0;
+    if (!claimUserFolder(&exitCode))
+        return exitCode;
     ColourManager::initialise();
     ColourManager::yieldHook = &App::yield;
     CalibrateThread::statusHook = &App::storeI1status;
@@ -157,8 +211,10 @@ bool App::Initialise()
         return false;
     }
 
-    // Temporaries of saves that a crash or kill interrupted are never read; they go now.
-    Preferences::removeSaveLeftovers();
+    // Temporaries of saves that a crash or kill interrupted are never read; they go now, but
+    // only while this copy holds the user folder: another copy's save in progress is no leftover.
+    if (Platform::SingleCopyHeld())
+        Preferences::removeSaveLeftovers();
     const bool read = SetPreferences(false);
     if (Startup::quitRequested())
         return false;   // the start-up language check switched the language
