@@ -62,12 +62,14 @@ QString serverName(const QString& lockPath)
 }
 
 // Opens the lock file, creating it when it is missing; a file that cannot be created (a
-// read-only disk) is still locked when it exists. -1 with errno set on failure.
+// read-only disk) is still locked when it exists. Opened for reading only, which is all a
+// lock needs: a file held open for writing would keep its disk from being made read-only.
+// -1 with errno set on failure.
 int openLockFile(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QByteArray native = QFile::encodeName(path);
-    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    int fd = ::open(native.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0 && (errno == EROFS || errno == EACCES))
         fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)

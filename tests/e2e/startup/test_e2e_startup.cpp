@@ -666,6 +666,25 @@ TEST(StartUp, ASecondStartBringsTheRunningCopyToTheFrontAndEnds)
     }
 }
 
+// A start that cannot take the lock (something that is no file in its place) runs, but
+// leaves the temporaries in the user folder alone: they may be another copy's saves.
+TEST(StartUp, WithoutTheLockNoTemporaryIsTaken)
+{
+    Installation inst;
+    ASSERT_EQ(inst.start(QStringLiteral("first")).exitCode, 0);
+    const QString temporary = inst.userFile(QStringLiteral(".Preferenced181.quorvanel-tmp-Ab12Cd"));
+    QFile planted(temporary);
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.close();
+    const QString lock = inst.dataHome + QStringLiteral("/.Quorvanel.quorvanel-lock");
+    ASSERT_TRUE(QFile::remove(lock));   // left by the first start, as it always is
+    ASSERT_TRUE(QDir().mkpath(lock));
+    const ChildRun run = inst.start(QStringLiteral("listing"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.facts.value("main_visible"), "1");
+    EXPECT_TRUE(QFile::exists(temporary));
+}
+
 // A first start on a full or a read-only disk: one box, naming the system's reason, where the
 // start used to show one for every file it tried. Once the user has acted, a save that fails
 // again is told again.
