@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpontaneKeyEvent>
 #include <QTemporaryDir>
@@ -246,6 +247,15 @@ void startOnAFaultyDisk()
         say("boxes_before_firstrun", E2E::messagesShown);
         if (!w)
             return;
+        // Answering a message box is no action of its own: the failure stays told.
+        {
+            const std::unique_ptr<QMessageBox> box =
+                Platform::MakeMessageBox({QStringLiteral("Answered"), QString(), Platform::MsgOKOnly});
+            box->show();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        }
+        App::SetPreferences(true);
+        say("boxes_after_answering", E2E::messagesShown);
         QTest::keyClicks(w->companyname, QStringLiteral("Acme Proofing"));
     } else {
         say("boxes_at_start", E2E::messagesShown);
@@ -708,6 +718,7 @@ TEST(StartUp, AStartOnAFaultyDiskTellsTheReasonOnce)
         }
         EXPECT_EQ(run.facts.value("firstrun_shown"), "1");
         EXPECT_EQ(run.facts.value("boxes_before_firstrun"), "1");
+        EXPECT_EQ(run.facts.value("boxes_after_answering"), "1");
         const QString charts = QDir::toNativeSeparators(inst.dataHome + QStringLiteral("/Quorvanel/Charts"));
         EXPECT_TRUE(run.messages.first().startsWith(QStringLiteral("The files could not be saved in the folder \"") + charts))
             << run.messages.first().toStdString();
