@@ -15,9 +15,11 @@
 #include "platform/singlecopy.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -54,8 +56,23 @@ void showDefaultView()
     });
 }
 
+// The modal dialogs in the order they were shown, the one in force last.
+std::vector<QPointer<QWidget>>& modalsShown()
+{
+    static std::vector<QPointer<QWidget>> shown;
+    return shown;
+}
+
+void noteShown(QWidget* w)
+{
+    auto& shown = modalsShown();
+    std::erase_if(shown, [w](const QPointer<QWidget>& p) { return !p || p == w || !p->isVisible(); });
+    shown.emplace_back(w);
+}
+
 // A later start's request: the main window comes to the front, out of its minimised state,
-// and a modal dialog open over it comes in front of it again.
+// and the modal dialogs open over it come in front of it again, in the order they were
+// shown, the one in force on top and active.
 void comeToFront()
 {
     MainWindowServices* w = Windows::existingMainwindowIfAny();
@@ -63,6 +80,10 @@ void comeToFront()
         QWidget* m = w->widget();
         m->setWindowState(m->windowState() & ~Qt::WindowMinimized);
         bringUp(m);
+    }
+    for (const QPointer<QWidget>& modal : modalsShown()) {
+        if (modal && modal->isVisible())
+            modal->raise();
     }
     if (QWidget* modal = QApplication::activeModalWidget())
         bringUp(modal);
@@ -110,6 +131,11 @@ bool QuorvanelApplication::notify(QObject* receiver, QEvent* event)
         const auto* w = qobject_cast<QWidget*>(receiver);
         if (w && !qobject_cast<const QMessageBox*>(w->window()))
             SaveFailures::forget();
+    }
+    if (event->type() == QEvent::Show && receiver->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(receiver);
+        if (w->isWindow() && w->isModal())
+            noteShown(w);
     }
     try {
         return QApplication::notify(receiver, event);
