@@ -334,7 +334,8 @@ TEST_F(ReportTest, FailuresLeaveAnExistingReportByteIdenticalAndOpenNothing)
     EXPECT_TRUE(writeReport(QStringLiteral("kept.pdf")).isEmpty());
     SafeFile::writeFailureHook = nullptr;
     const QString reason = qt_error_string(ENOSPC);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot write the file: ") + target + QStringLiteral(": ") + reason});
+    EXPECT_EQ(messages.join(QLatin1Char('|')).toStdString(),
+              (QStringLiteral("Cannot write the file: ") + target + QStringLiteral(": ") + reason).toStdString());
     EXPECT_EQ(messages.value(0).count(target), 1);
     EXPECT_EQ(messages.value(0).count(reason), 1);
 

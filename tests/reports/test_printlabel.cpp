@@ -424,8 +424,8 @@ TEST_F(ProofLabel, LabelAndReportTakeOneLatinFaceWithoutLiberation)
         const std::vector<DrawnText> drawn = draw(300);
         ASSERT_FALSE(drawn.empty());
         for (const DrawnText& d : drawn) {
-            EXPECT_EQ(d.font.families().value(0), reportFace) << qPrintable(d.text);
-            EXPECT_EQ(QFontInfo(d.font).family(), reportFace) << qPrintable(d.text);
+            EXPECT_EQ(d.font.families().value(0).toStdString(), reportFace.toStdString()) << qPrintable(d.text);
+            EXPECT_EQ(QFontInfo(d.font).family().toStdString(), reportFace.toStdString()) << qPrintable(d.text);
         }
         std::printf("the report's and the label's Latin face: %s\n", qPrintable(reportFace));
         return;
