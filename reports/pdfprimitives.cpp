@@ -71,8 +71,12 @@ void showtextfitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int3
         fitted = std::max(smallest, std::round((fitted - 0.1) * 10.0) / 10.0);
     while (fitted + 0.1 < size && fitsAt(std::round((fitted + 0.1) * 10.0) / 10.0))
         fitted = std::round((fitted + 0.1) * 10.0) / 10.0;
+    // The smaller text hangs from a lower top edge, so that it stands on the line of its row.
+    doc.ChangeFontSize(size);
+    const double ascent = doc.GetAscent();
     doc.ChangeFontSize(fitted);
-    showtextboxed(doc, text, x, y, width, height, left);
+    const double drop = ascent - doc.GetAscent();
+    doc.WriteFTextEx(x, y + height - drop, width + 1.0, -1, alignmentCode(left), text);
     doc.ChangeFontSize(size);
 }
 

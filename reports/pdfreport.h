@@ -75,7 +75,8 @@ void showtextboxed(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32
                    const QString& alignment, const QString& unused = QString());
 // Writes text left-aligned into the box as showtextboxed does; a text that would end less than
 // a space's width before until (the page x where the next text of its line begins) is written
-// at the largest size, in tenths of a point, that keeps that gap. The size in force stays.
+// at the largest size, in tenths of a point, that keeps that gap, on the baseline it has at
+// the size in force. The size in force stays.
 void showtextfitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32_t y, int32_t width, int32_t height,
                     double until);
 // The page x where text begins when written right-aligned into a box of showtextboxed at x,

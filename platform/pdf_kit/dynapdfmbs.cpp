@@ -361,6 +361,15 @@ double DynapdfMBS::GetTextWidth(const QString& text)
     return widest;
 }
 
+double DynapdfMBS::GetAscent()
+{
+    if (!hasFont_ || !device_) {
+        raise(ErrState, QStringLiteral("No font or no document to measure text with"));
+        return -1;
+    }
+    return QFontMetricsF(font_, device_).ascent();
+}
+
 bool DynapdfMBS::SetLineWidth(double width)
 {
     lineWidth_ = width < 0 ? 0 : width;

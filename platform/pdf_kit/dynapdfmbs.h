@@ -114,6 +114,9 @@ public:
     // The width in points of text (its widest line) in the font and size in force, measured
     // exactly as the page lays it out; -1 (and the error event) without a font or a document.
     double GetTextWidth(const QString& text);
+    // The ascent in points of the font and size in force, as the page lays text out; -1 (and
+    // the error event) without a font or a document.
+    double GetAscent();
     bool SetLineWidth(double width);
     static uint32_t RGB(int32_t red, int32_t green, int32_t blue);
     bool SetFillColor(uint32_t colour);

@@ -382,21 +382,24 @@ TEST_F(ProofLabel, TextsKeepASpaceClearOfEachOtherOnTheLabelAndTheReportInEveryL
                 for (const std::vector<DrawnText>& texts : pages) {
                     expectASpaceBetweenTextsOnEachLine(texts, at72);
                     // A text drawn below the page's sizes is at the largest tenth of a point that
-                    // keeps the space before the next text of its line.
+                    // keeps the space before the next text of its line, and on that text's baseline.
                     for (const DrawnText& a : texts) {
                         if (std::any_of(std::begin(reportSizes), std::end(reportSizes),
                                         [&](double size) { return std::abs(a.size - size) < 1e-6; }))
                             continue;
                         ++reportShrunk;
-                        double next = 595;
+                        const DrawnText* next = nullptr;
                         for (const DrawnText& b : texts)
-                            if (b.box.left() > a.box.left() && onOneLine(a, b))
-                                next = std::min(next, b.box.left());
+                            if (b.box.left() > a.box.left() && onOneLine(a, b)
+                                && (!next || b.box.left() < next->box.left()))
+                                next = &b;
+                        ASSERT_NE(next, nullptr) << qPrintable(a.text);
+                        EXPECT_NEAR(a.y, next->y, 0.05) << qPrintable(a.text) << " | " << qPrintable(next->text);
                         QFont larger = a.font;
                         larger.setPointSizeF(a.size + 0.1);
                         const QFontMetricsF metrics(larger, &at72);
                         EXPECT_GT(metrics.horizontalAdvance(a.text) + metrics.horizontalAdvance(QLatin1Char(' ')),
-                                  next - a.x)
+                                  next->box.left() - a.x)
                             << qPrintable(a.text);
                     }
                 }
