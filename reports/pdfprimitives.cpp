@@ -50,13 +50,12 @@ double rightAlignedStart(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x,
 void showtextfitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32_t y, int32_t width, int32_t height,
                     double until)
 {
-    const QString left = QStringLiteral("left");
     const double size = doc.currentFont().pointSizeF();
     const double room = until - x;
     const auto needed = [&] { return doc.GetTextWidth(text) + doc.GetTextWidth(QStringLiteral(" ")); };
     const double atSize = needed();
     if (atSize <= room || atSize <= 0 || size <= 0) {
-        showtextboxed(doc, text, x, y, width, height, left);
+        showtextboxed(doc, text, x, y, width, height, QStringLiteral("left"));
         return;
     }
     // Widths grow nearly in proportion to the size: start there, then step by tenths to the
@@ -76,7 +75,7 @@ void showtextfitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int3
     const double ascent = doc.GetAscent();
     doc.ChangeFontSize(fitted);
     const double drop = ascent - doc.GetAscent();
-    doc.WriteFTextEx(x, y + height - drop, width + 1.0, -1, alignmentCode(left), text);
+    doc.WriteFTextEx(x, y + height - drop, width + 1.0, -1, alignmentCode(QStringLiteral("left")), text);
     doc.ChangeFontSize(size);
 }
 

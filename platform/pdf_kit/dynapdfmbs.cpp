@@ -3,7 +3,6 @@
 #include "platform/pdf_kit/fontfaces.h"
 #include "platform/safefile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>

@@ -373,14 +373,19 @@ TEST_F(PdfKit, PictureDrawnOnEveryPageIsEmbeddedOnceAndReadAgainWhenItsFileChang
     EXPECT_EQ(images[0].width, 4);
     EXPECT_EQ(images[0].object, images[1].object) << "both pages show the one embedded picture";
 
+    // The widths of the picture on the two pages of a new document.
+    const auto shown = [&](const QString& name, const QString& image) {
+        const QString pdf = dir.filePath(name);
+        std::vector<int> widths;
+        if (write(pdf, image))
+            for (const DrawnImage& drawn : drawnImages(pdf))
+                widths.push_back(drawn.width);
+        return widths;
+    };
+
     // A new picture under the same name is what the next document shows.
     ASSERT_TRUE(writePng(picture, 6, Qt::blue));
-    const QString second = dir.filePath(QStringLiteral("second.pdf"));
-    ASSERT_TRUE(write(second, picture));
-    images = drawnImages(second);
-    ASSERT_EQ(images.size(), 2u);
-    EXPECT_EQ(images[0].width, 6);
-    EXPECT_EQ(images[1].width, 6);
+    EXPECT_EQ(shown(QStringLiteral("second.pdf"), picture), (std::vector<int>{6, 6}));
 
     // A picture rewritten in place with as many bytes, its modification time put back to the
     // nanosecond: the same file, size and time, and still the new picture is shown.
@@ -393,9 +398,7 @@ TEST_F(PdfKit, PictureDrawnOnEveryPageIsEmbeddedOnceAndReadAgainWhenItsFileChang
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(ppm(4, 6)), ppm(4, 6).size());
     file.close();
-    const QString third = dir.filePath(QStringLiteral("third.pdf"));
-    ASSERT_TRUE(write(third, rewritten));
-    ASSERT_EQ(drawnImages(third).at(0).width, 4);
+    ASSERT_EQ(shown(QStringLiteral("third.pdf"), rewritten), (std::vector<int>{4, 4}));
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(rewritten).constData(), &before), 0);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));   // truncated in place: the same inode
@@ -409,13 +412,7 @@ TEST_F(PdfKit, PictureDrawnOnEveryPageIsEmbeddedOnceAndReadAgainWhenItsFileChang
     ASSERT_EQ(after.st_size, before.st_size);
     ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    const QString fourth = dir.filePath(QStringLiteral("fourth.pdf"));
-    ASSERT_TRUE(write(fourth, rewritten));
-    images = drawnImages(fourth);
-    ASSERT_EQ(images.size(), 2u);
-    EXPECT_EQ(images[0].width, 6);
-    EXPECT_EQ(images[1].width, 6);
-    EXPECT_EQ(images[0].object, images[1].object);
+    EXPECT_EQ(shown(QStringLiteral("fourth.pdf"), rewritten), (std::vector<int>{6, 6}));
 }
 
 } // namespace

@@ -278,9 +278,7 @@ void setLongValues(FakeMainWindow& main, bool passed)
     CM::AverageDE = 54.25f;
     CM::MaximumDE = 100.0f;
     CM::averagegreybalanceDH = 100.0f;
-    CM::passed = CM::paperpassed = CM::averagepassed = CM::maximumpassed = CM::greybalancedhpassed = passed;
-    CM::cyandepassed = CM::magentadepassed = CM::yellowdepassed = CM::blackdepassed = passed;
-    CM::cyandhpassed = CM::magentadhpassed = CM::yellowdhpassed = CM::blackdhpassed = passed;
+    TestSupport::setEveryVerdict(passed);
 }
 
 // The report's pages drawn on recording pages, in the faces the report chooses.
