@@ -7,6 +7,7 @@
 #include "localisation/languages.h"
 #include "platform/pdf_kit/dynapdfmbs.h"
 #include "platform/platform.h"
+#include "platform/safefile.h"
 #include "font_files.h"
 #include "poppler.h"
 #include "reports/pdfreport.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
 
 namespace CM = ColourManager;
@@ -325,16 +327,17 @@ TEST_F(ReportTest, FailuresLeaveAnExistingReportByteIdenticalAndOpenNothing)
     EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot find Font whilst generating PDF")});
     DynapdfMBS::hostFontsHandler = nullptr;
 
-    // The file cannot be written.
+    // The disk fills up while the file is written: one message, naming the file and the
+    // system's reason once each.
     messages.clear();
-    DynapdfMBS::fileSaveHandler = [](const QString&, const QByteArray&, QString* e) {
-        *e = QStringLiteral("disk full");
-        return false;
-    };
+    SafeFile::writeFailureHook = [](const QString&) { return true; };
     EXPECT_TRUE(writeReport(QStringLiteral("kept.pdf")).isEmpty());
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("disk full")));
-    EXPECT_EQ(messages[1], QStringLiteral("Error Generating PDF"));
+    SafeFile::writeFailureHook = nullptr;
+    const QString reason = qt_error_string(ENOSPC);
+    EXPECT_EQ(messages.join(QLatin1Char('|')).toStdString(),
+              (QStringLiteral("Cannot write the file: ") + target + QStringLiteral(": ") + reason).toStdString());
+    EXPECT_EQ(messages.value(0).count(target), 1);
+    EXPECT_EQ(messages.value(0).count(reason), 1);
 
     EXPECT_EQ(TestSupport::readFile(target), QByteArray("%PDF-1.4 an earlier report"));
     EXPECT_TRUE(opened.isEmpty());

@@ -31,6 +31,7 @@ void clearPlatformHooks()
     DynapdfMBS::apiLoadedHandler = nullptr;
     DynapdfMBS::hostFontsHandler = nullptr;
     DynapdfMBS::fileSaveHandler = nullptr;
+    DynapdfMBS::pageDeviceHandler = nullptr;
     SafeFile::writeFailureHook = nullptr;
     Platform::clockHandler = nullptr;
 }
