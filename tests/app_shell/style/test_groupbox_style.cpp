@@ -8,13 +8,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
-#include <QMap>
 #include <QProcess>
 #include <QStringList>
 #include <QStyleFactory>
 #include <QVersionNumber>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -66,13 +67,13 @@ int drawGroupBoxes(int argc, char** argv, const QString& qtVersion)
         if (drawBox(i, fusion.get()) != drawn[i])
             differ << QStringLiteral("%1/%2").arg(QString::fromLatin1(boxes[i].title)).arg(boxes[i].checkable);
     }
-    report("differ", differ.join(QLatin1Char(',')));
+    report("differ", differ.isEmpty() ? QStringLiteral("none") : differ.join(QLatin1Char(',')));
     return 0;
 }
 
 struct Drawn {
     int exitCode = -1;   // -2 after a crash, -1 after a time-out
-    QMap<QString, QString> facts;
+    std::map<std::string, std::string> facts;
 };
 
 Drawn drawInChild(const QString& qtVersion)
@@ -89,7 +90,7 @@ Drawn drawInChild(const QString& qtVersion)
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         const qsizetype eq = line.indexOf('=');
         if (eq > 0)
-            run.facts.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+            run.facts[line.left(eq).toStdString()] = line.mid(eq + 1).toStdString();
     }
     return run;
 }
@@ -107,13 +108,13 @@ bool runsOnQt64()
 // drawing it copies, it reads the picture without loading an image-format plugin.
 TEST(GroupBoxStyle, DrawsAsFusionAndLoadsNoImagePlugin)
 {
-    const Drawn run = drawInChild(QString::fromLatin1(qVersion()));
+    Drawn run = drawInChild(QString::fromLatin1(qVersion()));
     ASSERT_EQ(run.exitCode, 0);
-    ASSERT_EQ(run.facts.value(QStringLiteral("plugins_before")), QStringLiteral("0"));
+    ASSERT_EQ(run.facts["plugins_before"], "0");
     if (runsOnQt64()) {
-        EXPECT_EQ(run.facts.value(QStringLiteral("plugins_after")), QStringLiteral("0"));
+        EXPECT_EQ(run.facts["plugins_after"], "0");
     }
-    EXPECT_EQ(run.facts.value(QStringLiteral("differ"), QStringLiteral("(none reported)")), QString());
+    EXPECT_EQ(run.facts["differ"], "none");
 }
 
 // As on a Qt version whose Fusion draws otherwise, Fusion itself draws the boxes: the same
@@ -123,13 +124,13 @@ TEST(GroupBoxStyle, OnAnotherQtVersionFusionDraws)
 {
     for (const char* version : {"6.8.0", "6.3.2"}) {
         SCOPED_TRACE(version);
-        const Drawn run = drawInChild(QString::fromLatin1(version));
+        Drawn run = drawInChild(QString::fromLatin1(version));
         ASSERT_EQ(run.exitCode, 0);
-        ASSERT_EQ(run.facts.value(QStringLiteral("plugins_before")), QStringLiteral("0"));
+        ASSERT_EQ(run.facts["plugins_before"], "0");
         if (runsOnQt64()) {
-            EXPECT_EQ(run.facts.value(QStringLiteral("plugins_after")), QStringLiteral("1"));
+            EXPECT_EQ(run.facts["plugins_after"], "1");
         }
-        EXPECT_EQ(run.facts.value(QStringLiteral("differ"), QStringLiteral("(none reported)")), QString());
+        EXPECT_EQ(run.facts["differ"], "none");
     }
 }
 
