@@ -71,7 +71,7 @@ private:
 };
 
 // The group-box frame drawing below is Qt 6.4's Fusion drawing (its picture, its top margin
-// and its title height); later versions draw the frame differently.
+// and its title height), used on Qt 6.4 only: Qt 6.8's Fusion draws the frame otherwise.
 bool copiesFusionGroupBoxOf(const QString& qtVersion)
 {
     const QVersionNumber version = QVersionNumber::fromString(qtVersion);
