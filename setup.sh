@@ -36,18 +36,21 @@ build() { # build-dir [extra cmake args]: everything, tests and benchmarks inclu
 }
 
 # Builds the fuzz targets (tests/fuzz) with clang's libFuzzer and runs each for a few seconds
-# from its committed seeds; a crash or sanitizer report fails the run.
+# from its committed seeds, with its dictionary (tests/fuzz/<target>.dict) where it has one;
+# a crash or sanitizer report fails the run.
 fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQV_FUZZ=ON -DQV_TESTS=OFF >/dev/null
   cmake --build build-fuzz --target qv_fuzz -j "$(nproc)"
   mkdir -p build-fuzz/artifacts
-  local t corpus
+  local t corpus dict
   for t in fuzz_chart fuzz_preferences fuzz_texts fuzz_pagesetup fuzz_simulator_script; do
     corpus=$(mktemp -d)
+    dict=()
+    [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="tests/fuzz/$t.dict")
     echo "fuzzing $t for ${QV_FUZZ_SECONDS:-5} s"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "build-fuzz/tests/fuzz/$t" -max_total_time="${QV_FUZZ_SECONDS:-5}" -timeout=10 \
+      "build-fuzz/tests/fuzz/$t" -max_total_time="${QV_FUZZ_SECONDS:-5}" -timeout=10 "${dict[@]}" \
         -artifact_prefix="build-fuzz/artifacts/$t-" "$corpus" "tests/fuzz/seeds/$t" 2>"build-fuzz/$t.log" \
       || { tail -n 40 "build-fuzz/$t.log"; rm -rf "$corpus"; return 1; }
     grep -E '^Done' "build-fuzz/$t.log" || true

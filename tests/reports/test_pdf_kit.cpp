@@ -46,6 +46,23 @@ const HostFont* findPs(const std::vector<HostFont>& fonts, const QString& ps)
     return nullptr;
 }
 
+// The system's fontconfig configuration with a cache folder of its own listed first, so that
+// the caches of font folders added to it are written there and not among the system's.
+FcConfig* configCachingIn(const QString& cacheFolder)
+{
+    FcConfig* config = FcConfigCreate();
+    if (!config)
+        return nullptr;
+    const QByteArray xml = "<fontconfig><cachedir>" + QFile::encodeName(cacheFolder.toHtmlEscaped())
+                           + "</cachedir></fontconfig>";
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.constData()), FcTrue)
+        || !FcConfigParseAndLoad(config, nullptr, FcTrue) || !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
 class PdfKit : public ::testing::Test {
 protected:
     void SetUp() override
@@ -187,10 +204,13 @@ TEST_F(PdfKit, FontListFollowsFontconfigsConfiguration)
     ASSERT_FALSE(second.isEmpty());
 
     FcConfig* system = FcConfigReference(nullptr);
-    FcConfig* other = FcInitLoadConfigAndFonts();
+    const QString cache = dir.filePath(QStringLiteral("fontconfig-cache"));
+    FcConfig* other = configCachingIn(cache);
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(FcConfigAppFontAddDir(other, reinterpret_cast<const FcChar8*>(
                                                  QFile::encodeName(dir.filePath(QStringLiteral("extra"))).constData())));
+    // The added folder's cache is kept in the test's folder, which goes with it.
+    EXPECT_FALSE(QDir(cache).entryList({QStringLiteral("*.cache-*")}, QDir::Files).isEmpty());
     ASSERT_TRUE(FcConfigSetCurrent(other));
     EXPECT_EQ(DynapdfMBS::installedFonts().size(), installed + 1);
     ASSERT_TRUE(FcConfigAppFontAddFile(other, reinterpret_cast<const FcChar8*>(QFile::encodeName(second).constData())));
