@@ -32,6 +32,8 @@ void clearPlatformHooks()
     DynapdfMBS::hostFontsHandler = nullptr;
     DynapdfMBS::fileSaveHandler = nullptr;
     SafeFile::writeFailureHook = nullptr;
+    SafeFile::writeFailureStep = SafeFile::WriteStep::Write;
+    SafeFile::unnamedTemporaries = true;
     Platform::clockHandler = nullptr;
 }
 
