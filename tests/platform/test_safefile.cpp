@@ -98,8 +98,8 @@ TEST(SafeWrite, FullAndReadOnlyDiskKeepTheOldFile)
         if (state != Disk::FillsUpOnTheWay)
             ASSERT_TRUE(state == Disk::ReadOnly ? disk.makeReadOnly() : disk.fill());
         QString error;
-        // Larger than the disk and any buffer; on a full disk also a small one that only a
-        // late step can find failing.
+        // Larger than the disk and any buffer; on a full disk also a small one (its write
+        // fails too: the later steps' failures are shown through the failure seam).
         std::vector<qsizetype> sizes{200 * 1024};
         if (state != Disk::FillsUpOnTheWay)
             sizes.push_back(10);

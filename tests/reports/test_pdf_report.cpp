@@ -373,7 +373,7 @@ TEST_F(ReportTest, AKillDuringTheSaveLeavesOnlyTheEarlierReport)
                 std::_Exit(0);
             },
             ::testing::KilledBySignal(SIGKILL), "");
-        EXPECT_EQ(TestSupport::entries(folder), QStringList{QStringLiteral("Job 1 - Quorvanel report.pdf")});
+        EXPECT_EQ(TestSupport::entries(folder).join(QLatin1Char('|')).toStdString(), "Job 1 - Quorvanel report.pdf");
         EXPECT_EQ(TestSupport::readFile(target), earlier);
     }
 }
