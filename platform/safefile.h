@@ -24,10 +24,10 @@ namespace SafeFile {
 // Writes bytes to path, replacing the file atomically. False (with the path and the reason
 // in *error) when anything failed; no temporary is then left and the previous file, if any,
 // is unchanged, unless only the last step, the sync of the folder, failed: the new file is
-// then in place but may not last a power cut. A target that exists and is not a regular file (a FIFO, a device, a
-// folder, a link leading outside its folder) is refused without being opened. A replaced
-// file keeps its permissions; through a link that stays in its folder, the link's target is
-// replaced.
+// then in place but may not last a power cut. A target that exists and is not a regular
+// file (a FIFO, a device, a folder, a link leading outside its folder) is refused without
+// being opened. A replaced file keeps its permissions; through a link that stays in its
+// folder, the link's target is replaced.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Copies the regular file source (at most maxBytes) to target with writeFileAtomically.
