@@ -18,6 +18,45 @@ namespace {
 // A factory item larger than this is not a chart and is not copied.
 constexpr qint64 maxFactoryItemBytes = 1024 * 1024;
 
+// The first install: the factory charts are copied into a temporary folder beside the chart
+// folder, which is then renamed into place. A kill therefore leaves no chart folder (the
+// next start installs them all) or all of them, never a few, which every later start would
+// take for the user's whole set.
+bool installFactoryCharts(const QDir& factory, const QStringList& items, const QString& charts)
+{
+    bool stopped = false;
+    bool copyFailed = false;
+    QString why;
+    const bool installed = SafeFile::createFolderAtomically(charts, [&](const QString& temporary) {
+        for (const QString& item : items) {
+            const QString target = temporary + QLatin1Char('/') + item;
+            QString itemWhy;
+            if (!SafeFile::copyFileAtomically(factory.filePath(item), target, maxFactoryItemBytes, &itemWhy)) {
+                qWarning("copycharts: %s: %s", qPrintable(item), qPrintable(itemWhy));
+                copyFailed = true;
+                return false;
+            }
+            App::yield();
+            if (App::copychartsStepHook && !App::copychartsStepHook(item)) {
+                stopped = true;
+                return false;
+            }
+        }
+        return true;
+    }, &why);
+    if (installed || stopped)
+        return installed;
+    qWarning("copycharts: %s", qPrintable(why));
+    // No temporary folder could be made (a read-only or full folder) or the finished one not
+    // put in place: the chart folder could not be created. A chart that could not be copied
+    // is a save that failed.
+    if (copyFailed)
+        Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotsavefiles(), QDir::toNativeSeparators(charts)));
+    else
+        Platform::MsgBox(Languages::getlang(QStringLiteral("Cannot Create Chart Folder")));
+    return false;
+}
+
 } // namespace
 
 bool App::loadchart(const QString& filename)
@@ -104,14 +143,6 @@ bool App::copycharts()
         }
     }
     const QString charts = chartsFolder();
-    if (!QFileInfo::exists(charts)) {
-        QDir().mkpath(charts);
-        if (!filetimeout(charts, 2)) {
-            Platform::MsgBox(Languages::getlang(QStringLiteral("Cannot Create Chart Folder")));
-            return false;
-        }
-    }
-
     const QDir factory(getresources(QStringLiteral("Charts")));
     const QStringList items =
         factory.exists() ? factory.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase)
@@ -119,6 +150,13 @@ bool App::copycharts()
     if (items.isEmpty()) {
         Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_noaccesstocharts()));
         return false;
+    }
+    if (!SafeFile::existsAsItem(charts)) {
+        if (!installFactoryCharts(factory, items, charts))
+            return false;
+        const bool readable = filetimeout(charts, 4);
+        delay(0);
+        return readable;
     }
 
     // Each chart goes to a temporary name and is renamed over the old one, so that an

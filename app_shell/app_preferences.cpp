@@ -97,7 +97,8 @@ int removeSaveLeftovers()
 {
     if (Platform::ApplicationSupportFolder().isEmpty())
         return 0;
-    return SafeFile::removeLeftovers(App::userFolder()) + SafeFile::removeLeftovers(App::chartsFolder());
+    return SafeFile::removeLeftovers(App::userFolder()) + SafeFile::removeLeftovers(App::chartsFolder())
+           + SafeFile::removeLeftoverFolders(App::userFolder());
 }
 
 } // namespace Preferences

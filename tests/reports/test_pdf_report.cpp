@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 
 namespace CM = ColourManager;
 
@@ -341,6 +342,42 @@ TEST_F(ReportTest, FailuresLeaveAnExistingReportByteIdenticalAndOpenNothing)
 
     EXPECT_EQ(TestSupport::readFile(target), QByteArray("%PDF-1.4 an earlier report"));
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// Killed in the middle of writing a report over an earlier one, in a folder the user chose
+// or in the program's own folder, the program leaves the earlier report whole and nothing
+// beside it: no part of the new one under any name, also where no later start looks.
+TEST_F(ReportTest, AKillDuringTheSaveLeavesOnlyTheEarlierReport)
+{
+    // The child of the kill is a fork of this process, so that it sees this test's folders.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const QString documents = path(QStringLiteral("Documents"));
+    for (const QString& folder : {documents, env->userFolder()}) {
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/Job 1 - Quorvanel report.pdf");
+        const QByteArray earlier("%PDF-1.4 an earlier report");
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(earlier), earlier.size());
+        f.close();
+        answer = target;
+        ColourManager::jobname = QStringLiteral("Job 1");
+        // Killed once half of the report's bytes are written.
+        EXPECT_EXIT(
+            {
+                SafeFile::writeFailureHook = [](const QString& p) {
+                    if (p.endsWith(QStringLiteral(".pdf")))
+                        std::raise(SIGKILL);
+                    return false;
+                };
+                PdfReport::makepdf(QStringLiteral("Job 1"));
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        EXPECT_EQ(TestSupport::entries(folder).join(QLatin1Char('|')).toStdString(), "Job 1 - Quorvanel report.pdf");
+        EXPECT_EQ(TestSupport::readFile(target), earlier);
+    }
 }
 
 TEST_F(ReportTest, ReportIsWrittenToAPdfNameAndOnlyThatFileIsOpened)

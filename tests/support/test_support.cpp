@@ -36,6 +36,8 @@ void clearPlatformHooks()
     DynapdfMBS::fileSaveHandler = nullptr;
     DynapdfMBS::pageDeviceHandler = nullptr;
     SafeFile::writeFailureHook = nullptr;
+    SafeFile::writeFailureStep = SafeFile::WriteStep::Write;
+    SafeFile::unnamedTemporaries = true;
     Platform::clockHandler = nullptr;
 }
 
