@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -83,6 +85,81 @@ TEST(SaveFileDialog, TheFiltersExtensionIsAddedBeforeTheDialogAsksToReplace)
 
     // A filter without an extension gives no suffix.
     EXPECT_TRUE(Platform::MakeSaveFileDialog(QStringLiteral("x"), suggested, QString())->defaultSuffix().isEmpty());
+}
+
+// Typing "report.v2" with both report.v2 and report.v2.pdf in the folder: the name is
+// completed first, so the one question is about report.v2.pdf, the file a save replaces, with
+// No as its default. Typed and confirmed with Return in the name field, as a user does.
+TEST(SaveFileDialog, ANameWithADotIsCompletedBeforeTheOneQuestion)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString other = dir.filePath(QStringLiteral("report.v2"));
+    const QString report = dir.filePath(QStringLiteral("report.v2.pdf"));
+    for (const QString& name : {other, report}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name.toUtf8());
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Reports.v2")));
+
+    auto dialog = Platform::MakeSaveFileDialog(QStringLiteral("Save PDF Report"),
+                                               dir.filePath(QStringLiteral("Job - Quorvanel report.pdf")),
+                                               QStringLiteral("pdf (*.pdf)"));
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->hasFocus());
+
+    QStringList asked;
+    bool defaultIsNo = false;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible()) {
+                asked << box->text();
+                defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+                box->button(answer)->click();
+            }
+        }
+    });
+    answering.start(0);
+    const auto typeAndReturn = [&](const QString& name) {
+        // After a question the dialog is active again (offscreen there is no window manager to
+        // give it back), with the focus back in the field.
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        ASSERT_TRUE(field->hasFocus());
+        asked.clear();
+        field->clear();
+        QTest::keyClicks(field, name);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+
+    typeAndReturn(QStringLiteral("report.v2"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("report.v2.pdf "))) << asked[0].toStdString();
+    EXPECT_TRUE(defaultIsNo);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("report.v2.pdf"));
+
+    // A folder's name opens the folder; it is not completed.
+    typeAndReturn(QStringLiteral("Reports.v2"));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(dir.filePath(QStringLiteral("Reports.v2"))).absolutePath());
+    dialog->setDirectory(dir.path());
+
+    answer = QMessageBox::Yes;
+    typeAndReturn(QStringLiteral("report.v2"));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->selectedFiles(), QStringList{report});
+    EXPECT_EQ(readAll(other), other.toUtf8());
 }
 
 } // namespace
