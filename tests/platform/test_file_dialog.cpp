@@ -23,25 +23,42 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Answers each question box that shows while it lives with answer, keeping the question's
+// text and whether No was its default button.
+class Answering {
+public:
+    explicit Answering(QMessageBox::StandardButton a) : answer(a)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box && box->isVisible()) {
+                    asked << box->text();
+                    defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+                    box->button(answer)->click();
+                }
+            }
+        });
+        timer_.start(0);
+    }
+
+    QMessageBox::StandardButton answer;
+    QStringList asked;
+    bool defaultIsNo = false;
+
+private:
+    QTimer timer_;
+};
+
 // Types name into the dialog and presses Save; a question the dialog asks is answered with
 // answer and its text kept in asked.
 bool typeAndSave(QFileDialog& dialog, const QString& name, QMessageBox::StandardButton answer, QStringList& asked)
 {
-    QTimer answering;
-    QObject::connect(&answering, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (box && box->isVisible()) {
-                asked << box->text();
-                box->button(answer)->click();
-            }
-        }
-    });
-    answering.start(0);
+    Answering answering(answer);
     dialog.setResult(QDialog::Rejected);
     dialog.selectFile(name);
     static_cast<QDialog&>(dialog).accept();   // the Save button
-    answering.stop();
+    asked << answering.asked;
     return dialog.result() == QDialog::Accepted;
 }
 
@@ -112,21 +129,8 @@ TEST(SaveFileDialog, ANameWithADotIsCompletedBeforeTheOneQuestion)
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(field->hasFocus());
 
-    QStringList asked;
-    bool defaultIsNo = false;
-    QMessageBox::StandardButton answer = QMessageBox::No;
-    QTimer answering;
-    QObject::connect(&answering, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (box && box->isVisible()) {
-                asked << box->text();
-                defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
-                box->button(answer)->click();
-            }
-        }
-    });
-    answering.start(0);
+    Answering answering(QMessageBox::No);
+    QStringList& asked = answering.asked;
     const auto typeAndReturn = [&](const QString& name) {
         // After a question the dialog is active again (offscreen there is no window manager to
         // give it back), with the focus back in the field.
@@ -142,7 +146,7 @@ TEST(SaveFileDialog, ANameWithADotIsCompletedBeforeTheOneQuestion)
     typeAndReturn(QStringLiteral("report.v2"));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].startsWith(QStringLiteral("report.v2.pdf "))) << asked[0].toStdString();
-    EXPECT_TRUE(defaultIsNo);
+    EXPECT_TRUE(answering.defaultIsNo);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(field->text(), QStringLiteral("report.v2.pdf"));
 
@@ -153,7 +157,7 @@ TEST(SaveFileDialog, ANameWithADotIsCompletedBeforeTheOneQuestion)
     EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(dir.filePath(QStringLiteral("Reports.v2"))).absolutePath());
     dialog->setDirectory(dir.path());
 
-    answer = QMessageBox::Yes;
+    answering.answer = QMessageBox::Yes;
     typeAndReturn(QStringLiteral("report.v2"));
     EXPECT_EQ(asked.size(), 1);
     EXPECT_FALSE(dialog->isVisible());
