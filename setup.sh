@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins liblcms2-dev
           libfontconfig-dev libfreetype-dev libgtest-dev libgmock-dev libgs-common
-          fonts-liberation2 fonts-wqy-microhei xvfb xauth poppler-utils clang)
+          fonts-liberation2 fonts-wqy-microhei qt6-translations-l10n xvfb xauth poppler-utils clang)
 
 install_missing() {
   local missing=()

@@ -152,7 +152,7 @@ bool makepdf(const QString& jobText)
     if (file != chosen && SafeFile::existsAsItem(file)) {
         const QString question =
             Languages::getlang(Languages::lang_msgbox_replacereport(), QFileInfo(file).fileName());
-        if (Platform::MsgBox(question, Platform::MsgOKCancelQuestion) != Platform::MsgOK)
+        if (Platform::MsgBox(question, Platform::MsgOKCancelQuestion | Platform::MsgDefaultCancel) != Platform::MsgOK)
             return false;
     }
 

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -430,6 +432,8 @@ TEST_F(ReportTest, ANameCompletedWithPdfReplacesAnExistingReportOnlyWhenTheUserS
         Platform::msgBoxHandler = [&](const Platform::MessageBoxCall& call) {
             questions << call.text;
             EXPECT_EQ(call.flags & Platform::MsgButtonsMask, Platform::MsgOKCancel);
+            const auto box = Platform::MakeMessageBox(call);
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel)) << "Return keeps the file";
             EXPECT_EQ(TestSupport::readFile(target), earlier) << "nothing is written before the answer";
             return c.answer;
         };

@@ -139,6 +139,17 @@ QString systemCmykProfilePath()
     return QFile::exists(p) ? p : QString();
 }
 
+void copyStoredLanguages(const QString& resources)
+{
+    const QString from = QStringLiteral(QV_SOURCE_DIR "/resources/package/Languages");
+    for (const QString& folder : QDir(from).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString to = resources + QStringLiteral("/Languages/") + folder;
+        QDir().mkpath(to);
+        for (const QString& file : QDir(from + QLatin1Char('/') + folder).entryList(QDir::Files))
+            QFile::copy(from + QLatin1Char('/') + folder + QLatin1Char('/') + file, to + QLatin1Char('/') + file);
+    }
+}
+
 TempEnvironment::TempEnvironment()
 {
     oldXdg_ = qgetenv("XDG_DATA_HOME");

@@ -54,6 +54,10 @@ QString systemCmykProfilePath();
 // and save, and the failing-write switch.
 void clearPlatformHooks();
 
+// Copies the program's stored language folders (Languages/<code>.lproj with their texts)
+// from the source tree into resources, the Resources folder of a temporary package.
+void copyStoredLanguages(const QString& resources);
+
 // A temporary application package and user data folder, installed as the program's
 // package and XDG data home for the life of the object.
 class TempEnvironment {
