@@ -342,8 +342,9 @@ TEST(PreferencesStore, OlderGenerationsAndDamagedFiles)
         EXPECT_EQ(App::SetPreferences(false), c.result);
         EXPECT_EQ(s.messages.contains(QStringLiteral("Resetting Preferences")), c.reset);
         EXPECT_EQ(ColourManager::usecharttolerances, c.reset);
-        if (c.reset)
+        if (c.reset) {
             EXPECT_EQ(Windowpositions::suggestleft, 367);   // the defaults' positions
+        }
         EXPECT_EQ(App::windowtoopen == QStringLiteral("setdefaultswindow"), c.firstRun);
         EXPECT_EQ(ColourManager::companyname, c.company);
         EXPECT_EQ(ColourManager::totalprinters, c.printers);
@@ -434,7 +435,7 @@ TEST(PreferencesStore, AFileCutShortKeepsEveryFieldReadWholeBeforeTheCut)
     r.readBoolean(); mark();                                         // 3 chart tolerances
     for (int i = 0; i < 4; ++i) { r.readDouble(); mark(); }          // 4 to 7 dE tolerances
     r.readPString(); mark();                                         // 8 current proofer
-    for (int n = r.readInt8(); n > 0; --n) r.readPString(); mark();  // 9 proofers
+    for (int n = r.readInt8(); n > 0; --n) { r.readPString(); } mark();   // 9 proofers
     r.readBoolean(); mark();                                         // 10 inspector
     r.readPString(); mark();                                         // 11 unnamed
     r.readBoolean(); mark();                                         // 12 open PDF
