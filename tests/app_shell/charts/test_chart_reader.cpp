@@ -287,8 +287,6 @@ TEST_F(ChartReaderTest, AToleranceThatCouldNotBeTypedRefusesTheFile)
         [=](Chart& c) { c.tolerances[2] = marker; }, [=](Chart& c) { c.tolerances[3] = marker; },
         [=](Chart& c) { c.primaryDH = marker; },     [=](Chart& c) { c.greyDH = marker; },
     };
-    loadPrevious();
-    const QString before = sharedStateDump();
     for (size_t p = 0; p < std::size(positions); ++p) {
         Chart c;
         positions[p](c);
@@ -304,6 +302,8 @@ TEST_F(ChartReaderTest, AToleranceThatCouldNotBeTypedRefusesTheFile)
             EXPECT_EQ(ChartReader::parse(bytes, &why).has_value(), v.accepted);
             EXPECT_EQ(why, v.accepted ? ChartReader::Refusal::None : ChartReader::Refusal::BadTolerance);
             if (!v.accepted) {
+                loadPrevious();
+                const QString before = sharedStateDump();
                 EXPECT_FALSE(loadBytes(bytes));
                 EXPECT_EQ(sharedStateDump(), before);
             }
