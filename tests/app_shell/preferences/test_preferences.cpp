@@ -451,8 +451,8 @@ QStringList mainFileState()
 // The main file the program writes, cut short: every field read whole before the cut is kept,
 // the field the cut falls in and all after it keep their values (but a proofer list cut among
 // its names keeps the names read whole), the first-run window is asked for and the result is
-// False. A cut inside the version string leaves an empty version: the
-// file resets like an older one.
+// False. A cut inside the version string leaves an empty version: the file resets like an
+// older one.
 TEST(PreferencesStore, AFileCutShortKeepsEveryFieldReadWholeBeforeTheCut)
 {
     ShellEnvironment s;
