@@ -68,7 +68,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    build build
+    build build -DQV_WERROR=ON
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
     build build-asan -DQV_SANITIZE=ON
     (cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \

@@ -95,8 +95,9 @@ TEST(SafeWrite, FullAndReadOnlyDiskKeepTheOldFile)
         const QString path = folder + QStringLiteral("/Preferenced181");
         const QByteArray old(1000, 'o');
         writeRaw(path, old);
-        if (state != Disk::FillsUpOnTheWay)
+        if (state != Disk::FillsUpOnTheWay) {
             ASSERT_TRUE(state == Disk::ReadOnly ? disk.makeReadOnly() : disk.fill());
+        }
         QString error;
         // Larger than the disk and any buffer; on a full disk also a small one (its write
         // fails too: the later steps' failures are shown through the failure seam).
