@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-image-formats-plugins liblcms2-dev
           libfontconfig-dev libfreetype-dev libgtest-dev libgmock-dev libgs-common
-          fonts-liberation2 fonts-wqy-microhei xvfb xauth poppler-utils clang)
+          fonts-liberation2 fonts-wqy-microhei qt6-translations-l10n xvfb xauth poppler-utils clang)
 
 install_missing() {
   local missing=()
@@ -36,18 +36,21 @@ build() { # build-dir [extra cmake args]: everything, tests and benchmarks inclu
 }
 
 # Builds the fuzz targets (tests/fuzz) with clang's libFuzzer and runs each for a few seconds
-# from its committed seeds; a crash or sanitizer report fails the run.
+# from its committed seeds, with its dictionary (tests/fuzz/<target>.dict) where it has one;
+# a crash or sanitizer report fails the run.
 fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQV_FUZZ=ON -DQV_TESTS=OFF >/dev/null
   cmake --build build-fuzz --target qv_fuzz -j "$(nproc)"
   mkdir -p build-fuzz/artifacts
-  local t corpus
+  local t corpus dict
   for t in fuzz_chart fuzz_preferences fuzz_texts fuzz_pagesetup fuzz_simulator_script; do
     corpus=$(mktemp -d)
+    dict=()
+    [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="tests/fuzz/$t.dict")
     echo "fuzzing $t for ${QV_FUZZ_SECONDS:-5} s"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "build-fuzz/tests/fuzz/$t" -max_total_time="${QV_FUZZ_SECONDS:-5}" -timeout=10 \
+      "build-fuzz/tests/fuzz/$t" -max_total_time="${QV_FUZZ_SECONDS:-5}" -timeout=10 "${dict[@]}" \
         -artifact_prefix="build-fuzz/artifacts/$t-" "$corpus" "tests/fuzz/seeds/$t" 2>"build-fuzz/$t.log" \
       || { tail -n 40 "build-fuzz/$t.log"; rm -rf "$corpus"; return 1; }
     grep -E '^Done' "build-fuzz/$t.log" || true
@@ -65,7 +68,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    build build
+    build build -DQV_WERROR=ON
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
     build build-asan -DQV_SANITIZE=ON
     (cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \

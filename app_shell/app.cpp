@@ -89,7 +89,7 @@ void App::filllanguagepopup(QComboBox* popup)
 {
     const auto& languages = Languages::interfaceLanguages();
     const int count = static_cast<int32_t>(languages.size());
-    const int row = fillListPopup(popup, count, Languages::langcode, false, [&languages](int i) {
+    const int row = fillListPopup(popup, count, Languages::languageinforce(), false, [&languages](int i) {
         const Languages::InterfaceLanguage& language = languages.at(static_cast<size_t>(i));
         return PopupEntry{language.code, language.caption, language.code};
     });

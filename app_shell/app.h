@@ -75,9 +75,9 @@ public:
     // position in the proofer list.
     static int fillprinterpopup(QComboBox* popup, const QString& name, bool yieldEach);
     // The language pop-ups: a row per interface language, showing its caption, with its code
-    // as key and data; selects the last row whose code is Languages::langcode (letter case
-    // ignored), else the first. Never lets the event loop run, so a window may fill its
-    // pop-up while it is being built.
+    // as key and data; selects the last row whose code is the language in force
+    // (Languages::languageinforce, letter case ignored), else the first. Never lets the event
+    // loop run, so a window may fill its pop-up while it is being built.
     static void filllanguagepopup(QComboBox* popup);
 
     // Stores a calibration worker's result code in i1status; installed as the worker's

@@ -42,6 +42,50 @@ QString withReason(const QString& text, const QString& reason)
     return reason.isEmpty() ? text : text + QLatin1Char('\r') + reason;
 }
 
+// The first install: the factory charts are copied into a temporary folder beside the chart
+// folder, which is then renamed into place. A kill therefore leaves no chart folder (the
+// next start installs them all) or all of them, never a few, which every later start would
+// take for the user's whole set.
+bool installFactoryCharts(const QDir& factory, const QStringList& items, const QString& charts)
+{
+    bool stopped = false;
+    QString failedPath;    // the chart that could not be copied, in the chart folder
+    QString copyFailure;   // and its error, naming it there
+    QString why;
+    const bool installed = SafeFile::createFolderAtomically(charts, [&](const QString& temporary) {
+        for (const QString& item : items) {
+            const QString target = temporary + QLatin1Char('/') + item;
+            QString itemWhy;
+            if (!SafeFile::copyFileAtomically(factory.filePath(item), target, maxFactoryItemBytes, &itemWhy)) {
+                qWarning("copycharts: %s: %s", qPrintable(item), qPrintable(itemWhy));
+                failedPath = charts + QLatin1Char('/') + item;
+                copyFailure = itemWhy.startsWith(temporary) ? charts + itemWhy.mid(temporary.size()) : itemWhy;
+                return false;
+            }
+            App::yield();
+            if (App::copychartsStepHook && !App::copychartsStepHook(item)) {
+                stopped = true;
+                return false;
+            }
+        }
+        return true;
+    }, &why);
+    if (installed || stopped)
+        return installed;
+    qWarning("copycharts: %s", qPrintable(why));
+    // A chart that could not be copied is a save that failed. Otherwise no temporary folder
+    // could be made (a read-only or full folder) or the finished one not put in place: the
+    // chart folder could not be created.
+    if (!failedPath.isEmpty()) {
+        SaveFailures::tell(charts, failedPath, copyFailure);
+    } else {
+        SaveFailures::tellOnce(withReason(Languages::getlang(QStringLiteral("Cannot Create Chart Folder")),
+                                          SaveFailures::detail(why, App::userFolder())),
+                               why.startsWith(charts) ? why.mid(charts.size()) : why);
+    }
+    return false;
+}
+
 } // namespace
 
 bool App::loadchart(const QString& filename)
@@ -129,14 +173,6 @@ bool App::copycharts()
         }
     }
     const QString charts = chartsFolder();
-    if (!QFileInfo::exists(charts)) {
-        const QString why = makeFolder(charts);
-        if (!filetimeout(charts, 2)) {
-            Platform::MsgBox(withReason(Languages::getlang(QStringLiteral("Cannot Create Chart Folder")), why));
-            return false;
-        }
-    }
-
     const QDir factory(getresources(QStringLiteral("Charts")));
     const QStringList items =
         factory.exists() ? factory.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase)
@@ -144,6 +180,13 @@ bool App::copycharts()
     if (items.isEmpty()) {
         Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_noaccesstocharts()));
         return false;
+    }
+    if (!SafeFile::existsAsItem(charts)) {
+        if (!installFactoryCharts(factory, items, charts))
+            return false;
+        const bool readable = filetimeout(charts, 4);
+        delay(0);
+        return readable;
     }
 
     // Each chart goes to a temporary name and is renamed over the old one, so that an

@@ -6,6 +6,7 @@
 #include "app_shell/app_startup.h"
 #include "app_shell/pagesetup.h"
 #include "app_shell/savefailures.h"
+#include "app_shell/tolerancetext.h"
 #include "app_shell/upgradewindow.h"
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
@@ -98,7 +99,8 @@ int removeSaveLeftovers()
 {
     if (Platform::ApplicationSupportFolder().isEmpty())
         return 0;
-    return SafeFile::removeLeftovers(App::userFolder()) + SafeFile::removeLeftovers(App::chartsFolder());
+    return SafeFile::removeLeftovers(App::userFolder()) + SafeFile::removeLeftovers(App::chartsFolder())
+           + SafeFile::removeLeftoverFolders(App::userFolder());
 }
 
 } // namespace Preferences
@@ -144,7 +146,7 @@ struct TextField {          // string; written back with the bytes it was read f
 struct FlagField {          // Boolean
     bool* state;
 };
-struct ToleranceField {     // Double, kept as a Single
+struct ToleranceField {     // Double, kept as a Single; one no one could have typed is damage
     float* state;
 };
 struct NumberField {        // Int8
@@ -219,9 +221,12 @@ void writeFields(BinaryWriter& w)
     }
 }
 
+// One field's value as read; std::monostate for a field read whole but not to be applied.
+using FieldValue = std::variant<std::monostate, QString, bool, float, int32_t, QByteArray, QStringList>;
+
 // A main file read field by field into a temporary. Only fields read whole are kept: a file
 // cut short or damaged ends at the field it breaks in, and that field and all after it are
-// missing from values.
+// missing from values. A proofer list cut among its names is kept with the names read whole.
 struct MainFileContent {
     // The format number; 0 when the version string itself is cut (an empty file).
     int format = 0;
@@ -229,8 +234,11 @@ struct MainFileContent {
     bool cut = false;
     // The end mark was read and is "EOF" (letter case ignored).
     bool endMark = false;
+    // A field holds a value the program never writes (a tolerance not finite or not above
+    // 0); that field is not applied, the ones around it are.
+    bool damaged = false;
     // One value per field read whole, in the list's order.
-    std::vector<std::variant<QString, bool, float, int32_t, QByteArray, QStringList>> values;
+    std::vector<FieldValue> values;
     QString language;   // the file's own language; empty when its field was not read whole
     QHash<QString, QByteArray> storedBytes;
 };
@@ -257,25 +265,42 @@ MainFileContent parseMainFile(const QByteArray& bytes)
         for (const Field& field : mainFileFields()) {
             if (field.sinceFormat > c.format)
                 break;
-            std::optional<std::variant<QString, bool, float, int32_t, QByteArray, QStringList>> value;
+            std::optional<FieldValue> value;
+            bool keptThroughCut = false;   // a value taken although the cut falls in its field
             std::visit(Overloaded{
                            [&](const TextField&) { value = readText(); },
                            [&](const FlagField&) { value = r.readBoolean(); },
-                           [&](const ToleranceField&) { value = toSingle(r.readDouble()); },
+                           [&](const ToleranceField&) {
+                               const float tolerance = toSingle(r.readDouble());
+                               if (r.failed())
+                                   return;
+                               if (isValidTolerance(tolerance)) {
+                                   value = tolerance;
+                               } else {
+                                   value = std::monostate();
+                                   c.damaged = true;
+                               }
+                           },
                            [&](const NumberField&) { value = r.readInt8(); },
                            [&](const UnnamedStringField&) { value = r.readPStringBytes(); },
                            [&](const ProoferListField&) {
-                               // The count and its names are one field: a list cut among its
-                               // names, or with a count below 0 (a damaged file), is not taken.
+                               // A count below 0 (a damaged file) is not taken. A list cut
+                               // among its names keeps the names read whole; cut before its
+                               // first name whole, it is not taken.
                                const int32_t count = r.readInt8();
                                if (r.failed() || count < 0)
                                    return;
                                QStringList names;
-                               for (int32_t i = 0; i < count && !r.failed(); ++i) {
-                                   names << readText();
+                               for (int32_t i = 0; i < count; ++i) {
+                                   const QString name = readText();
+                                   if (r.failed())
+                                       break;
+                                   names << name;
                                    App::yield();
                                }
-                               value = names;
+                               if (!names.isEmpty() || !r.failed())
+                                   value = names;
+                               keptThroughCut = r.failed() && value;
                            },
                            [&](const LanguageField&) {
                                c.language = r.readPString();   // empty when cut
@@ -283,14 +308,16 @@ MainFileContent parseMainFile(const QByteArray& bytes)
                            },
                        },
                        field.kind);
+            if (value && (!r.failed() || keptThroughCut)) {
+                c.values.push_back(std::move(*value));
+                // The bytes of a text are remembered once its field is taken.
+                c.storedBytes.insert(texts);
+                texts.clear();
+            }
             if (r.failed() || !value) {
                 c.cut = true;
                 return c;
             }
-            c.values.push_back(std::move(*value));
-            // The bytes of a text are remembered once its field is taken.
-            c.storedBytes.insert(texts);
-            texts.clear();
         }
     }
     const QString mark = r.readPString();
@@ -314,7 +341,10 @@ void commitFields(const MainFileContent& c)
                                *f.alsoInto = *f.state;
                        },
                        [&value](const FlagField& f) { *f.state = std::get<bool>(*value); },
-                       [&value](const ToleranceField& f) { *f.state = std::get<float>(*value); },
+                       [&value](const ToleranceField& f) {
+                           if (const float* tolerance = std::get_if<float>(&*value))
+                               *f.state = *tolerance;
+                       },
                        [&value](const NumberField& f) { *f.state = std::get<int32_t>(*value); },
                        [&value](const UnnamedStringField&) { unnamedField = std::get<QByteArray>(*value); },
                        [&value](const ProoferListField&) {
@@ -478,7 +508,7 @@ ReadOutcome readAll(const QByteArray& bytes)
         return ReadOutcome::Quit;
     }
 
-    const bool complete = file.endMark && ColourManager::totalprinters > 0;
+    const bool complete = file.endMark && !file.damaged && ColourManager::totalprinters > 0;
     return complete ? ReadOutcome::Complete : ReadOutcome::Incomplete;
 }
 

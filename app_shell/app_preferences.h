@@ -56,7 +56,8 @@ QString mainFilePath(int generation);
 QString sideFilePath(const char* name);
 
 // Deletes the temporary files that interrupted writes left in the user's folder (of the
-// store's files) and in its chart folder (of chart definitions). Returns how many.
+// store's files) and in its chart folder (of chart definitions), and a temporary chart
+// folder an interrupted first install left. Returns how many.
 int removeSaveLeftovers();
 
 } // namespace Preferences

@@ -190,6 +190,7 @@ int run(QApplication& app)
     ColourManager::yieldHook = &App::yield;
     CalibrateThread::statusHook = &App::storeI1status;
     Languages::loadActiveFolder();
+    Languages::installQtTranslations();
     Startup();
     scheduleOpen();
     return app.exec();

@@ -3,6 +3,7 @@
 #include "platform/safefile.h"
 
 #include "app_shell/periodicyield.h"
+#include "app_shell/tolerancetext.h"
 #include "colour_engine/colourmanager.h"
 #include "platform/binarystream.h"
 
@@ -70,6 +71,10 @@ bool readGreyBlock(BinaryReader& in, const QByteArray& bytes, ChartData& chart, 
         why = Refusal::Truncated;
         return false;
     }
+    if (!isValidTolerance(primaryDH) || !isValidTolerance(greyDH)) {
+        why = Refusal::BadTolerance;
+        return false;
+    }
     chart.greyIndexes = std::move(indexes);
     chart.greyCount = count;
     chart.primaryDHTolerance = primaryDH;
@@ -125,6 +130,11 @@ std::optional<ChartData> parse(const QByteArray& bytes, Refusal* why, void (*hoo
     chart.primaryTolerance = in.readSingle();
     if (in.failed())
         return refuse(Refusal::Truncated);
+    // A tolerance no one could have typed (an infinite one passes every proof, one of 0 or
+    // below fails it) is damage: the whole file is refused.
+    for (float tolerance : {chart.paperTolerance, chart.averageTolerance, chart.maximumTolerance, chart.primaryTolerance})
+        if (!isValidTolerance(tolerance))
+            return refuse(Refusal::BadTolerance);
 
     if (chart.patchesPerRow < 1 || chart.rows < 1 || chart.patchCount() > maxPatches)
         return refuse(Refusal::BadGeometry);

@@ -50,6 +50,7 @@ enum class Refusal {
     BadGeometry,      // patches per row or rows below 1, or more than maxPatches patches
     BadPatchNumber,   // a special or grey-balance patch number outside 1..n
     BadGreyCount,     // grey-balance count outside 0..maxGreyPatches
+    BadTolerance,     // a tolerance that is not finite or not above 0
 };
 
 // Parses the bytes of a chart definition file. Returns the chart, or nothing with the

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOption>
+#include <QVersionNumber>
 #include <QWidget>
 #include <qdrawutil.h>
 #include <functional>
@@ -69,17 +70,28 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// The group-box frame drawing below is Qt 6.4's Fusion drawing (its picture, its top margin
+// and its title height), used on Qt 6.4 only: Qt 6.8's Fusion draws the frame otherwise.
+bool copiesFusionGroupBoxOf(const QString& qtVersion)
+{
+    const QVersionNumber version = QVersionNumber::fromString(qtVersion);
+    return version.majorVersion() == 6 && version.minorVersion() == 4;
+}
+
 // The space Fusion leaves above a group box's frame (its groupBoxTopMargin).
 constexpr int fusionGroupBoxTopMargin = 3;
 
 } // namespace
 
-DeferredIconStyle::DeferredIconStyle() = default;
+DeferredIconStyle::DeferredIconStyle(QStyle* base, const QString& qtVersion)
+    : QProxyStyle(base), copiedFusionGroupBox_(copiesFusionGroupBoxOf(qtVersion))
+{
+}
 
 void DeferredIconStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                       const QWidget* widget) const
 {
-    const bool fusionFrame = element == PE_FrameGroupBox
+    const bool fusionFrame = element == PE_FrameGroupBox && copiedFusionGroupBox_
                              && baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0;
     if (fusionFrame && !groupBoxFrameRead_) {
         // Read once, by the built-in PNG reader alone; null when the image is not there.

@@ -20,15 +20,20 @@ QString detail(const QString& error, const QString& folder)
     return error.startsWith(prefix) ? error.mid(prefix.size()) : error;
 }
 
-void tell(const QString& folder, const QString& path, const QString& error)
+void tellOnce(const QString& text, const QString& reason)
 {
-    // The reason without the file it concerns: the next file fails for the same one.
-    const QString reason = error.startsWith(path) ? error.mid(path.size()) : error;
     if (!told.isEmpty() && reason == told)
         return;
     told = reason;
-    Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotsavefiles(), QDir::toNativeSeparators(folder),
-                                        detail(error, folder)));
+    Platform::MsgBox(text);
+}
+
+void tell(const QString& folder, const QString& path, const QString& error)
+{
+    // The reason without the file it concerns: the next file fails for the same one.
+    tellOnce(Languages::getlang(Languages::lang_msgbox_cannotsavefiles(), QDir::toNativeSeparators(folder),
+                                detail(error, folder)),
+             error.startsWith(path) ? error.mid(path.size()) : error);
 }
 
 bool awaitingUser()

@@ -15,6 +15,10 @@ QString detail(const QString& error, const QString& folder);
 // the chart list and the preferences in turn, shows one box.
 void tell(const QString& folder, const QString& path, const QString& error);
 
+// Shows text, a failure's message naming reason, unless a failure for that reason was told
+// already and waits for the user's next action (as tell does).
+void tellOnce(const QString& text, const QString& reason);
+
 // True while a failure told waits for the user's next action. What follows from it (no chart
 // could be installed, so none is available) is not told meanwhile.
 bool awaitingUser();

@@ -15,9 +15,14 @@ std::optional<double> toleranceValue(const QString& text, const QLocale& locale)
     const double value = reading.toDouble(trimmed, &ok);
     if (!ok || !std::isfinite(value) || value <= 0.0 || value > std::numeric_limits<float>::max())
         return std::nullopt;
-    if (static_cast<float>(value) <= 0.0f)
+    if (!isValidTolerance(static_cast<float>(value)))
         return std::nullopt;
     return value;
+}
+
+bool isValidTolerance(float value)
+{
+    return std::isfinite(value) && value > 0.0f;
 }
 
 bool parseTolerance(const QString& text, float* out, const QLocale& locale)

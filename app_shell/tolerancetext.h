@@ -1,5 +1,5 @@
 // Tolerances typed by the user: the one rule every window applies before a typed tolerance
-// is stored.
+// is stored, and the same rule for the tolerances read back from files.
 #pragma once
 
 #include <QLocale>
@@ -15,6 +15,10 @@
 // "1 000" in Norwegian) is refused: a user who typed a decimal in another notation would
 // otherwise get a tolerance a thousand times wider than meant.
 std::optional<double> toleranceValue(const QString& text, const QLocale& locale = QLocale());
+
+// True for a tolerance held as a Single that a typed text could have given: finite and above
+// 0. A tolerance read from a chart definition or the preferences that is not is damage.
+bool isValidTolerance(float value);
 
 // The same rule, with the value narrowed to the Single the program keeps in *out; for a
 // refused text *out is left unchanged.

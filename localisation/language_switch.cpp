@@ -198,7 +198,7 @@ bool setlang(const QString& code)
 
 bool askToSwitch(const QString& code)
 {
-    if (code.isEmpty() || code.compare(langcode, Qt::CaseInsensitive) == 0)
+    if (code.isEmpty() || code.compare(languageinforce(), Qt::CaseInsensitive) == 0)
         return false;
     return askThenSwitch(code);
 }

@@ -57,20 +57,47 @@ bool parseTexts(const QByteArray& bytes, QHash<QString, QString>& out)
     return true;
 }
 
-bool loadTextsFile(const QString& path)
+namespace {
+
+bool readTextsFile(const QString& path, QHash<QString, QString>& out)
 {
-    texts().clear();
+    out.clear();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
     // A texts file is a few tens of kilobytes; anything far larger is not one.
     if (f.size() > 16 * 1024 * 1024)
         return false;
+    return parseTexts(f.readAll(), out);
+}
+
+} // namespace
+
+bool loadTextsFile(const QString& path)
+{
+    texts().clear();
     QHash<QString, QString> parsed;
-    if (!parseTexts(f.readAll(), parsed))
+    if (!readTextsFile(path, parsed))
         return false;
     texts() = std::move(parsed);
     return true;
+}
+
+QString languageinforce()
+{
+    const QHash<QString, QString>& inForce = texts();
+    if (inForce.isEmpty())
+        return QStringLiteral("en");
+    // The active folder is a copy of one stored folder, made by whichever user of the package
+    // switched last; its texts tell which.
+    const QString stored = Platform::ResourcesFolder() + QStringLiteral("/Languages/");
+    for (const InterfaceLanguage& language : interfaceLanguages()) {
+        QHash<QString, QString> theirs;
+        const QString path = stored + language.code + QStringLiteral(".lproj/") + QLatin1String(textsFileName);
+        if (readTextsFile(path, theirs) && theirs == inForce)
+            return language.code;
+    }
+    return langcode;
 }
 
 void clearTexts()

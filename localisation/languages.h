@@ -29,6 +29,12 @@ bool loadTextsFile(const QString& path);
 bool parseTexts(const QByteArray& bytes, QHash<QString, QString>& out);
 // Drops every translation (the English defaults are in force).
 void clearTexts();
+// The offered language whose texts are in force in this run: English when every text is its
+// English default, else the language whose stored folder holds exactly the texts loaded.
+// The active folder belongs to the package and so to every user of it, while langcode is
+// this user's stored code: the two differ once another user has switched. When the texts
+// match no stored folder, langcode.
+QString languageinforce();
 // Name of the texts file inside a .lproj folder.
 inline constexpr const char* textsFileName = "texts.json";
 
@@ -66,8 +72,8 @@ QString activeFolderPath();
 // already reported in a message box, or for a code that is not offered (nothing touched,
 // no message); langcode then stays as it was.
 bool setlang(const QString& code);
-// The language menus' switch: when code is not empty and differs from langcode (letter
-// case ignored), asks with lang_msgbox_changelanguage (OK/Cancel, stop icon) and on OK
+// The language menus' switch: when code is not empty and differs from the language in
+// force (languageinforce, letter case ignored), asks with lang_msgbox_changelanguage (OK/Cancel, stop icon) and on OK
 // switches with setlang. True when the switch succeeded: the caller then ends the program,
 // whose normal shutdown writes the preferences with the new code.
 bool askToSwitch(const QString& code);
@@ -83,6 +89,16 @@ bool DeleteFilesFromFolder(const QString& folder);
 // caller quits at once. Otherwise sets langcode to the stored code (an unknown or empty
 // code is ignored and langcode stays as it was), runs setpdfencoding and returns false.
 bool startupLanguageCheck(const QString& storedCode);
+
+// The Qt catalogue (qtbase_<name>.qm) that gives Qt's own texts (the buttons and labels of
+// its message boxes and file dialogs) in an offered language: the language's own, or the
+// closest one Qt ships (Norwegian Bokmål: Nynorsk "nn"; Portuguese: Brazilian "pt_BR");
+// empty for English and for a code that is not offered.
+QString qtTranslationName(const QString& code);
+// Installs Qt's own texts for the language in force, in place of those installed before.
+// True when a catalogue is in force; False for English, without an application object or
+// when the catalogue is missing: Qt's texts are then English.
+bool installQtTranslations();
 
 struct CatalogueEntry {
     const char* key;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
@@ -63,7 +64,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxCall& call)
     }
     if (confirmation) {
         box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box->setDefaultButton(QMessageBox::Ok);
+        box->setDefaultButton((call.flags & MsgDefaultCancel) ? QMessageBox::Cancel : QMessageBox::Ok);
     } else {
         box->setStandardButtons(QMessageBox::Ok);
     }
@@ -142,10 +143,45 @@ bool OpenDocument(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+namespace {
+
+// Qt's dialog adds its default suffix only to a name without any extension, so "report.v2"
+// would be returned, and asked about, as it is. This one completes every name that does not
+// end in the suffix before Qt's accept asks about replacing it.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        const QString suffix = QLatin1Char('.') + defaultSuffix();
+        if (files.size() != 1 || suffix.size() == 1) {
+            QFileDialog::accept();
+            return;
+        }
+        const QFileInfo typed(files.first());
+        if (typed.isDir() || typed.fileName().endsWith(suffix, Qt::CaseInsensitive)) {
+            QFileDialog::accept();
+            return;
+        }
+        // selectFile leaves the name field alone while it has the focus (Return pressed in it).
+        QWidget* focused = focusWidget();
+        if (focused)
+            focused->clearFocus();
+        selectFile(typed.absoluteFilePath() + suffix);
+        QFileDialog::accept();
+        if (focused && isVisible())
+            focused->setFocus();   // answered No: the user goes on typing
+    }
+};
+
+} // namespace
+
 std::unique_ptr<QFileDialog> MakeSaveFileDialog(const QString& caption, const QString& suggestedName,
                                                 const QString& filter)
 {
-    auto dialog = std::make_unique<QFileDialog>(nullptr, caption, suggestedName, filter);
+    auto dialog = std::make_unique<SaveDialog>(nullptr, caption, suggestedName, filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     // Qt's own dialog adds the default suffix before it asks about replacing a file; a native

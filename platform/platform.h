@@ -17,7 +17,8 @@ class QPrinter;
 namespace Platform {
 
 // Message box kinds: a set of buttons (the low four bits) combined with an icon (the next
-// three bits).
+// three bits) and, for a confirmation, which button Return presses (OK unless asked
+// otherwise).
 inline constexpr int MsgOKOnly = 0;
 inline constexpr int MsgOKCancel = 1;
 inline constexpr int MsgButtonsMask = 15;
@@ -26,6 +27,8 @@ inline constexpr int MsgQuestionIcon = 32;
 inline constexpr int MsgCautionIcon = 48;
 inline constexpr int MsgNoteIcon = 64;
 inline constexpr int MsgIconMask = 0x70;
+// Cancel is the default button: for a question whose OK destroys something.
+inline constexpr int MsgDefaultCancel = 256;
 // The confirmations the program asks: with the stop icon, and with the question icon.
 inline constexpr int MsgOKCancelStop = MsgOKCancel | MsgStopIcon;
 inline constexpr int MsgOKCancelQuestion = MsgOKCancel | MsgQuestionIcon;
@@ -80,8 +83,9 @@ inline std::function<bool(const QString&)> openDocumentHandler;
 
 // Save and open dialogs; the empty text means cancelled.
 // The save dialog takes the first extension of its filter as its default suffix and adds it to
-// a typed name that has no extension before it closes, so that its question about replacing an
-// existing file is asked of the name it returns.
+// a typed name that does not end in it (also to "report.v2") before it closes, so that its
+// question about replacing an existing file is asked of the name it returns. A typed name
+// of an existing folder opens that folder.
 QString SaveFileDialog(const QString& caption, const QString& suggestedName, const QString& filter);
 inline std::function<QString(const QString&, const QString&, const QString&)> saveFileDialogHandler;
 // The dialog SaveFileDialog shows.

@@ -75,14 +75,70 @@ int writeAll(int fd, const char* data, qsizetype size)
     return 0;
 }
 
-// Makes a rename in folder last through a power cut; a failure here loses nothing written.
-void syncFolder(const QString& folder)
+// 0 for a system call's result 0, else the system's error number.
+int checked(int result)
 {
-    const int fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    return result == 0 ? 0 : errno;
+}
+
+// Runs one step of a write (call gives 0 or the system's error number). When the failure
+// seam fails the step, the call is not made and the step fails as on a full disk.
+template <typename Call>
+int runStep(WriteStep step, const QString& path, Call call)
+{
+    if (writeFailureHook && writeFailureStep == step && writeFailureHook(path))
+        return ENOSPC;
+    return call();
+}
+
+// Makes a rename in folder last through a power cut: 0, or the system's error number.
+int syncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int code = checked(::fsync(fd));
+    ::close(fd);
+    return code;
+}
+
+// An unnamed file is given a name through its entry in /proc, which a container may lack.
+bool canNameUnnamedFiles()
+{
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+// Gives the unnamed file open as fd the marked temporary name of name in folder; 0 and
+// *temporary set, or the system's error number.
+int linkUnnamed(int fd, const QString& folder, const QString& name, QString* temporary)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    int code = EEXIST;
+    for (int attempt = 0; attempt < 100 && code == EEXIST; ++attempt) {
+        const QString candidate = folder + QLatin1Char('/') + temporaryName(name, randomTail());
+        code = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, nativePath(candidate).constData(), AT_SYMLINK_FOLLOW) == 0
+                   ? 0
+                   : errno;
+        if (code == 0)
+            *temporary = candidate;
     }
+    return code;
+}
+
+// Deletes a temporary folder that holds only regular files, with them; one holding anything
+// else (a folder, a link, a FIFO) is not the program's and stays whole. True when it went.
+bool removeTemporaryFolder(const QString& path)
+{
+    const QDir dir(path);
+    const QFileInfoList items = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& item : items) {
+        if (item.isSymLink() || !isRegularFile(item.filePath()))
+            return false;
+    }
+    for (const QFileInfo& item : items)
+        ::unlink(nativePath(item.filePath()).constData());
+    return ::rmdir(nativePath(path).constData()) == 0;
 }
 
 } // namespace
@@ -116,39 +172,63 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     // own, and until they are set the temporary is the owner's alone.
     const QFileInfo finalInfo(finalPath);
     const QString folder = finalInfo.absolutePath();
-    QString temporary;
+    const QByteArray folderNative = nativePath(folder);
+    const mode_t mode = replacing ? 0600 : 0666;
+
+    // The temporary is opened without a name where the file system allows it, so that a
+    // crash or a kill before the commit leaves nothing behind, in whatever folder the file
+    // goes to; it takes its marked name only just before the rename. Where the file system
+    // refuses such a file (EOPNOTSUPP, EISDIR, EINVAL, ...) it is named from the start, and
+    // that open gives the reason of a real failure.
+    QString temporary;   // the marked name, once the temporary has one
     int fd = -1;
+    if (unnamedTemporaries && canNameUnnamedFiles())
+        fd = ::open(folderNative.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    const bool unnamed = fd >= 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + QLatin1Char('/') + temporaryName(finalInfo.fileName(), randomTail());
-        fd = ::open(nativePath(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                    replacing ? 0600 : 0666);
+        const QString candidate = folder + QLatin1Char('/') + temporaryName(finalInfo.fileName(), randomTail());
+        fd = ::open(nativePath(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
         code = fd < 0 ? errno : 0;
+        if (fd >= 0)
+            temporary = candidate;
         if (code != EEXIST)
             break;
     }
     if (fd < 0)
         return failWithCode(error, path, code);
-    if (replacing)
-        ::fchmod(fd, existing.st_mode & 07777);
+    code = 0;
+    if (replacing && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        code = errno;
 
-    // Every step is checked: a full disk shows in a write, in the sync or in the close.
+    // Every step is checked: a full disk, a quota or a failing device can show in a write,
+    // in the sync, in the close or in the rename.
     const qsizetype half = bytes.size() / 2;
-    code = writeAll(fd, bytes.constData(), half);
-    if (code == 0 && writeFailureHook && writeFailureHook(path))
-        code = ENOSPC;
     if (code == 0)
-        code = writeAll(fd, bytes.constData() + half, bytes.size() - half);
-    if (code == 0 && ::fsync(fd) != 0)
-        code = errno;
-    if (::close(fd) != 0 && code == 0 && errno != EINTR)
-        code = errno;
-    if (code == 0 && ::rename(nativePath(temporary).constData(), finalNative.constData()) != 0)
-        code = errno;
+        code = writeAll(fd, bytes.constData(), half);
+    if (code == 0)
+        code = runStep(WriteStep::Write, path, [&] { return writeAll(fd, bytes.constData() + half, bytes.size() - half); });
+    if (code == 0)
+        code = runStep(WriteStep::Sync, path, [fd] { return checked(::fsync(fd)); });
+    if (code == 0 && unnamed)
+        code = runStep(WriteStep::Link, path, [&] { return linkUnnamed(fd, folder, finalInfo.fileName(), &temporary); });
+    // The file is closed whatever came before; an interrupted close has closed it too.
+    const int closed = ::close(fd) != 0 && errno != EINTR ? errno : 0;
+    if (code == 0)
+        code = runStep(WriteStep::Close, path, [closed] { return closed; });
+    if (code == 0)
+        code = runStep(WriteStep::Rename, path, [&] {
+            return checked(::rename(nativePath(temporary).constData(), finalNative.constData()));
+        });
     if (code != 0) {
-        ::unlink(nativePath(temporary).constData());
+        if (!temporary.isEmpty())
+            ::unlink(nativePath(temporary).constData());
         return failWithCode(error, path, code);
     }
-    syncFolder(folder);
+    // The file is in place; a failed sync of its folder is still reported, as the rename may
+    // not last a power cut.
+    code = runStep(WriteStep::FolderSync, path, [&folderNative] { return syncFolder(folderNative); });
+    if (code != 0)
+        return failWithCode(error, path, code);
     return true;
 }
 
@@ -159,6 +239,37 @@ bool copyFileAtomically(const QString& source, const QString& target, qint64 max
     if (!bytes)
         return fail(error, source + QLatin1Char(' ') + why);
     return writeFileAtomically(target, *bytes, error);
+}
+
+bool createFolderAtomically(const QString& folder, const std::function<bool(const QString& temporary)>& fill,
+                            QString* error)
+{
+    if (existsAsItem(folder))
+        return fail(error, folder + QStringLiteral(" already exists"));
+    const QFileInfo info(folder);
+    const QString parent = info.absolutePath();
+    QString temporary;
+    int code = EEXIST;
+    for (int attempt = 0; attempt < 100 && code == EEXIST; ++attempt) {
+        temporary = parent + QLatin1Char('/') + temporaryName(info.fileName(), randomTail());
+        code = checked(::mkdir(nativePath(temporary).constData(), 0777));
+    }
+    if (code != 0)
+        return failWithCode(error, folder, code);
+
+    const bool filled = fill(temporary);
+    if (filled)
+        code = syncFolder(nativePath(temporary));
+    if (filled && code == 0)
+        code = checked(::rename(nativePath(temporary).constData(), nativePath(folder).constData()));
+    if (!filled || code != 0) {
+        removeTemporaryFolder(temporary);
+        return filled ? failWithCode(error, folder, code) : fail(error, folder + QStringLiteral(" could not be filled"));
+    }
+    code = syncFolder(nativePath(parent));
+    if (code != 0)
+        return failWithCode(error, folder, code);
+    return true;
 }
 
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, bool refuseLarger, QString* why)
@@ -216,6 +327,18 @@ int removeLeftovers(const QString& folder)
         if (item.isSymLink() || !isWriteTemporary(item.fileName()))
             continue;
         if (isRegularFile(item.filePath()) && QFile::remove(item.filePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+int removeLeftoverFolders(const QString& folder)
+{
+    int removed = 0;
+    const QFileInfoList items =
+        QDir(folder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& item : items) {
+        if (!item.isSymLink() && isWriteTemporary(item.fileName()) && removeTemporaryFolder(item.filePath()))
             ++removed;
     }
     return removed;

@@ -76,11 +76,18 @@ QString footertext(int32_t page, int32_t pages)
 void drawtolerance(DynaPDFMBS_zarnet& doc, int32_t y, const QString& label, bool showDE, bool showDH, double deValue,
                    double deTolerance, double dhValue, double dhTolerance, bool dePassed, bool dhPassed)
 {
+    const bool dh = isoMode() && showDH;
     doc.SetFillColor(black);
-    showtextboxed(doc, label, 20, y, 100, 12, QStringLiteral("left"));
+    // The label keeps clear of the first value of its row, whose width the value decides.
+    if (showDE || dh)
+        showtextfitted(doc, label, 20, y, 100, 12,
+                       showDE ? rightAlignedStart(doc, fixed(deValue), 40, 60)
+                              : rightAlignedStart(doc, fixed(dhValue), 154, 60));
+    else
+        showtextboxed(doc, label, 20, y, 100, 12, QStringLiteral("left"));
     if (showDE)
         drawresult(doc, y, deValue, deTolerance, dePassed, 40, 74, 112, 60);
-    if (isoMode() && showDH)
+    if (dh)
         drawresult(doc, y, dhValue, dhTolerance, dhPassed, 154, 184, 224, 70);
 }
 
@@ -126,10 +133,11 @@ void drawpdfpage(DynaPDFMBS_zarnet& doc, int32_t page, int32_t pages)
         {738, dateLabel, CM::timeread, 300},
         {726, getlang(Languages::lang_label_prooftarget()) + QStringLiteral(" :"), CM::targetname, 300},
     };
+    constexpr int32_t valueX = 80;
     for (const Line& line : lines) {
         if (!line.label.isEmpty())
-            showtextboxed(doc, line.label, 20, line.y, 100, 12, left);
-        showtextboxed(doc, line.value, 80, line.y, line.width, 12, left);
+            showtextfitted(doc, line.label, 20, line.y, 100, 12, valueX);
+        showtextboxed(doc, line.value, valueX, line.y, line.width, 12, left);
     }
 
     // Tolerance block heading.

@@ -6,6 +6,7 @@
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace PdfReport {
@@ -38,6 +39,44 @@ void showtextboxed(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32
 {
     doc.WriteFTextEx(x, static_cast<double>(y) + height, static_cast<double>(width) + 1, -1, alignmentCode(alignment),
                      text);
+}
+
+double rightAlignedStart(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32_t width)
+{
+    // The box is width + 1 wide (showtextboxed).
+    return x + width + 1.0 - doc.GetTextWidth(text);
+}
+
+void showtextfitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32_t y, int32_t width, int32_t height,
+                    double until)
+{
+    const double size = doc.currentFont().pointSizeF();
+    const double room = until - x;
+    const auto needed = [&] { return doc.GetTextWidth(text) + doc.GetTextWidth(QStringLiteral(" ")); };
+    const double atSize = needed();
+    if (atSize <= room || atSize <= 0 || size <= 0) {
+        showtextboxed(doc, text, x, y, width, height, QStringLiteral("left"));
+        return;
+    }
+    // Widths grow nearly in proportion to the size: start there, then step by tenths to the
+    // largest size that keeps the gap.
+    constexpr double smallest = 1.0;
+    const auto fitsAt = [&](double candidate) {
+        doc.ChangeFontSize(candidate);
+        return needed() <= room;
+    };
+    double fitted = std::max(smallest, std::floor(size * std::max(room, 0.0) / atSize * 10.0) / 10.0);
+    while (fitted > smallest && !fitsAt(fitted))
+        fitted = std::max(smallest, std::round((fitted - 0.1) * 10.0) / 10.0);
+    while (fitted + 0.1 < size && fitsAt(std::round((fitted + 0.1) * 10.0) / 10.0))
+        fitted = std::round((fitted + 0.1) * 10.0) / 10.0;
+    // The smaller text hangs from a lower top edge, so that it stands on the line of its row.
+    doc.ChangeFontSize(size);
+    const double ascent = doc.GetAscent();
+    doc.ChangeFontSize(fitted);
+    const double drop = ascent - doc.GetAscent();
+    doc.WriteFTextEx(x, y + height - drop, width + 1.0, -1, alignmentCode(QStringLiteral("left")), text);
+    doc.ChangeFontSize(size);
 }
 
 void drawlabvalue(DynaPDFMBS_zarnet& doc, int32_t x, int32_t y, double L, double a, double b)

@@ -103,9 +103,13 @@ bool isChineseInterface()
 
 QString installedFamily(const QStringList& candidates)
 {
+    // The names the report's font choice accepts: an embeddable installed face's PostScript
+    // or family name (DynaPDFMBS_zarnet::fontsavailable); the face's family is what Qt knows.
+    const std::vector<HostFont> fonts = DynapdfMBS::installedFonts();
     for (const QString& candidate : candidates)
-        if (QFont(candidate).exactMatch())
-            return candidate;
+        for (const HostFont& font : fonts)
+            if ((font.postScriptName == candidate || font.family == candidate) && DynapdfMBS::mayBeEmbedded(font))
+                return font.family;
     return QString();
 }
 
@@ -148,7 +152,7 @@ bool makepdf(const QString& jobText)
     if (file != chosen && SafeFile::existsAsItem(file)) {
         const QString question =
             Languages::getlang(Languages::lang_msgbox_replacereport(), QFileInfo(file).fileName());
-        if (Platform::MsgBox(question, Platform::MsgOKCancelQuestion) != Platform::MsgOK)
+        if (Platform::MsgBox(question, Platform::MsgOKCancelQuestion | Platform::MsgDefaultCancel) != Platform::MsgOK)
             return false;
     }
 
@@ -177,10 +181,9 @@ bool makepdf(const QString& jobText)
         App::yield();
     }
 
-    if (!doc.CloseFile()) {
-        Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_errorgeneratingpdf()));
+    // A failed save has shown its one message (the file and the reason) through the error event.
+    if (!doc.CloseFile())
         return false;
-    }
     if (App::openpdf && QFileInfo(file).isFile())
         Platform::OpenDocument(file);
     return true;

@@ -44,8 +44,9 @@ QString reportFileName(const QString& chosen);
 // Font candidates, in the order they are tried.
 const QStringList& latinCandidates();
 const QStringList& chineseCandidates();
-// The first of candidates installed under exactly that family name (a family the font
-// configuration would only stand in for does not count); empty when none is.
+// The family of the first of candidates that the report's font choice would take: an
+// installed, embeddable face whose PostScript or family name is the candidate (a family the
+// font configuration would only stand in for does not count); empty when there is none.
 QString installedFamily(const QStringList& candidates);
 // A name choosefonts may look for: a candidate of either list, or the Latin font kept from
 // an earlier report.
@@ -72,6 +73,15 @@ QString footertext(int32_t page, int32_t pages);
 // Drawing primitives.
 void showtextboxed(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32_t y, int32_t width, int32_t height,
                    const QString& alignment, const QString& unused = QString());
+// Writes text left-aligned into the box as showtextboxed does; a text that would end less than
+// a space's width before until (the page x where the next text of its line begins) is written
+// at the largest size, in tenths of a point, that keeps that gap, on the baseline it has at
+// the size in force. The size in force stays.
+void showtextfitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32_t y, int32_t width, int32_t height,
+                    double until);
+// The page x where text begins when written right-aligned into a box of showtextboxed at x,
+// width wide, in the font and size in force.
+double rightAlignedStart(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32_t width);
 void drawlabvalue(DynaPDFMBS_zarnet& doc, int32_t x, int32_t y, double L, double a, double b);
 void drawpdfbox(DynaPDFMBS_zarnet& doc, int32_t x, int32_t y, int32_t index, bool reference);
 void drawpoint(DynaPDFMBS_zarnet& doc, int32_t x, int32_t y, double a, double b, double radius, bool filled);

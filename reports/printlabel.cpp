@@ -58,26 +58,33 @@ void drawString(QPainter& g, const QString& text, int32_t x, int32_t y)
 }
 
 // Width in device dots of the widest line of text in the painter's current font, measured
-// with the painter's own device, not the screen.
-int32_t stringWidth(const QPainter& g, const QString& text)
+// exactly with the painter's own device, not the screen.
+double stringWidth(const QPainter& g, const QString& text)
 {
     const QFontMetricsF metrics(g.font(), g.device());
     double widest = 0.0;
     for (const QString& line : linesOf(text))
         widest = std::max(widest, metrics.horizontalAdvance(line));
-    return static_cast<int32_t>(widest);
+    return widest;
 }
 
-// The largest whole text size from 2 up to cap at which text, in the painter's font, is no
-// wider than room device dots; 2 when even that is wider or the cap is below 2.
-int32_t fittedSize(QPainter& g, const QString& text, int32_t room, int32_t cap)
+// Width in device dots of a space in the painter's current font.
+double spaceWidth(const QPainter& g)
+{
+    return QFontMetricsF(g.font(), g.device()).horizontalAdvance(QLatin1Char(' '));
+}
+
+// The largest whole text size from 2 up to cap at which fits() holds for the painter's font
+// set to that size; 2 when it holds for none or the cap is below 2.
+template <typename Fits>
+int32_t fittedSize(QPainter& g, int32_t cap, Fits fits)
 {
     int32_t size = 2;
     for (int32_t candidate = 3; candidate <= cap; ++candidate) {
         setTextSize(g, candidate);
-        const int32_t w = stringWidth(g, text);
+        const bool fitting = fits();
         App::yield();
-        if (w > room)
+        if (!fitting)
             break;
         size = candidate;
     }
@@ -140,7 +147,9 @@ void printwindow::printlabel()
 void printwindow::textscaled(QPainter& g, const QString& text, int32_t x, int32_t y, double s)
 {
     const int32_t room = (g.device() ? g.device()->width() : 0) - x;
-    setTextSize(g, fittedSize(g, text, room, static_cast<int32_t>(8.0 * s)));
+    // A width equal to the room still fits: the text ends at the page's edge.
+    const auto fits = [&] { return static_cast<int32_t>(stringWidth(g, text)) <= room; };
+    setTextSize(g, fittedSize(g, static_cast<int32_t>(8.0 * s), fits));
     drawString(g, text, x, device(y, s));
 }
 
@@ -151,12 +160,13 @@ void printwindow::drawlabel(QPainter& g, double s, int32_t pageWidth)
     g.setFont(labelFont(g.font()));
     // An item of the label's left part at its size, in label units; one whose place lets it
     // reach the next item to its right (at until) is drawn at the largest whole size at which
-    // it ends a label unit before that item.
+    // it ends at least a space's width (at that size) before that item.
     const auto text = [&](const QString& t, double x, double y, double size, double until) {
+        const double room = device(until, s) - device(x, s);
+        const auto fits = [&] { return stringWidth(g, t) + spaceWidth(g) <= room; };
         setTextSize(g, size * s);
-        const int32_t room = device(until - 1, s) - device(x, s);
-        if (stringWidth(g, t) > room)
-            setTextSize(g, fittedSize(g, t, room, device(size, s)));
+        if (!fits())
+            setTextSize(g, fittedSize(g, device(size, s), fits));
         drawString(g, t, device(x, s), device(y, s));
     };
     const auto getlang = [](const QString& t) { return Languages::getlang(t); };

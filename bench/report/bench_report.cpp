@@ -9,8 +9,9 @@
 //   does not use, under distinct names, in a temporary folder the benchmark removes.
 //
 // Each configuration runs in processes of its own (fonts count as installed from the start,
-// as on a real desktop), alternated over several rounds; inside a process the floor and the
-// report alternate too, after one first report whose time is shown on its own. The figures
+// as on a real desktop), alternated over several rounds; inside a process, after one first
+// report whose time is shown on its own, floors and reports are taken in pairs F R, R F, …, so
+// that each follows a floor as often as a report. The figures
 // are medians over every round, with each round's medians above them; the comparison with
 // the extra fonts is also given with each report taken against its own process's floor, which
 // carries the load the process met.
@@ -43,7 +44,7 @@ namespace {
 
 constexpr int ExtraFonts = 2000;
 constexpr int Rounds = 9;
-constexpr int PairsPerProcess = 9;
+constexpr int PairsPerProcess = 10;   // even, for the order of the pairs in measure()
 
 double median(std::vector<double> v)
 {
@@ -86,7 +87,7 @@ double report(const QString& file)
     return ok ? t.nsecsElapsed() / 1e6 : -1;
 }
 
-// The measuring process: one first report, then floor and report alternately. Prints
+// The measuring process: one first report, then floors and reports in pairs. Prints
 // "first <ms>", "floor <ms>…" and "report <ms>…".
 int measure()
 {
@@ -112,10 +113,18 @@ int measure()
     if (floorDocument(floorFile, font) <= 0)
         return 1;
 
+    // Pairs in the order F R, R F, F R, …: a floor taken after a report runs slower than one
+    // taken after a floor, so each kind follows either kind equally often (the first floor
+    // follows the floor above).
     std::vector<double> floors, reports;
     for (int i = 0; i < PairsPerProcess; ++i) {
-        floors.push_back(floorDocument(floorFile, font));
-        reports.push_back(report(reportFile));
+        if (i % 2 == 0) {
+            floors.push_back(floorDocument(floorFile, font));
+            reports.push_back(report(reportFile));
+        } else {
+            reports.push_back(report(reportFile));
+            floors.push_back(floorDocument(floorFile, font));
+        }
     }
     if (*std::min_element(floors.begin(), floors.end()) <= 0 || *std::min_element(reports.begin(), reports.end()) <= 0)
         return 1;
@@ -242,7 +251,7 @@ int compare()
     const double floorMedian = median(plain.floor);
     const double reportMedian = median(plain.report);
     const double extraMedian = median(extra.report);
-    std::printf("\nmedians over %d rounds of %d alternating floor/report pairs per process:\n", Rounds,
+    std::printf("\nmedians over %d rounds of %d floor/report pairs per process (F R, R F, ...):\n", Rounds,
                 PairsPerProcess);
     std::printf("floor (one A4 page, one line in the report's Latin face, embedded, same save): %.2f ms\n",
                 floorMedian);
@@ -253,7 +262,7 @@ int compare()
                 extraFloorMedian);
     std::printf("report with / without the extra fonts: %.2f (goal <= 1.2)\n", extraMedian / reportMedian);
     // On a shared machine the two processes of a round can meet different loads; each
-    // process's floor, measured alternately with its reports, carries the load it met.
+    // process's floor, taken between its reports, carries the load it met.
     std::printf("the same against each process's own floor: %.2f / %.2f = %.2f\n", extraMedian / extraFloorMedian,
                 reportMedian / floorMedian, (extraMedian / extraFloorMedian) / (reportMedian / floorMedian));
     std::printf("first report of a process: %.2f ms, with the extra fonts %.2f ms, ratio %.2f\n", median(plain.first),

@@ -3,11 +3,11 @@
 #include "platform/pdf_kit/fontfaces.h"
 #include "platform/safefile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImageReader>
 #include <QPageSize>
@@ -35,25 +35,34 @@ int applicationFontId(const QString& path)
     return id;
 }
 
-// Reads image index (1-based) of file once per process while the file stays unchanged. The
-// same QImage, with the same cache key, lets the PDF engine embed a picture drawn on several
-// pages of one document once, and spares decoding it again for every document.
+// Reads image index (1-based) of file, decoding it once per process while the file's bytes
+// stay the same. The same QImage, with the same cache key, lets the PDF engine embed a picture
+// drawn on several pages of one document once, and spares decoding it again for every
+// document. The bytes themselves are the key: a replacement of the same size and time, or
+// written in place within the file system's timestamp resolution, is still seen.
 QImage readImage(const QString& file, int32_t index, QString* error)
 {
+    // Larger than any picture the report draws; a file beyond it is refused, not read whole.
+    constexpr qint64 largestPicture = 256LL * 1024 * 1024;
     struct Cached {
-        QDateTime modified;
-        qint64 size = -1;
+        QByteArray bytes;
         QImage image;
     };
     static QHash<QPair<QString, int32_t>, Cached> cache;
-    const QFileInfo info(file);
-    const QPair<QString, int32_t> key(info.absoluteFilePath(), index);
-    const QDateTime modified = info.lastModified();
-    const qint64 size = info.size();
+    QString why;
+    const std::optional<QByteArray> bytes = SafeFile::readRegularFile(file, largestPicture, true, &why);
+    if (!bytes) {
+        *error = QStringLiteral("Cannot read the image file ") + file + QStringLiteral(": ") + why;
+        return QImage();
+    }
+    const QPair<QString, int32_t> key(QFileInfo(file).absoluteFilePath(), index);
     const auto it = cache.constFind(key);
-    if (it != cache.constEnd() && it->modified == modified && it->size == size)
+    if (it != cache.constEnd() && it->bytes == *bytes)
         return it->image;
-    QImageReader reader(file);
+    QBuffer source;
+    source.setData(*bytes);
+    source.open(QIODevice::ReadOnly);
+    QImageReader reader(&source);
     if (index > 1 && !reader.jumpToImage(index - 1)) {
         *error = QStringLiteral("The image file ") + file + QStringLiteral(" has no image ") + QString::number(index);
         return QImage();
@@ -63,7 +72,7 @@ QImage readImage(const QString& file, int32_t index, QString* error)
         *error = QStringLiteral("Cannot read the image file ") + file + QStringLiteral(": ") + reader.errorString();
         return QImage();
     }
-    cache.insert(key, Cached{modified, size, image});
+    cache.insert(key, Cached{*bytes, image});
     return image;
 }
 
@@ -103,6 +112,7 @@ bool DynapdfMBS::CreateNewPDF(const QString& path)
     if (painter_ && painter_->isActive())
         painter_->end();
     painter_.reset();
+    device_ = nullptr;
     writer_.reset();
     bytes_.clear();
     buffer_ = std::make_unique<QBuffer>(&bytes_);
@@ -114,6 +124,7 @@ bool DynapdfMBS::CreateNewPDF(const QString& path)
     writer_->setResolution(72);
     writer_->setCreator(rec_.creator);
     writer_->setTitle(rec_.title);
+    device_ = writer_.get();
     path_ = info.absoluteFilePath();
     rec_.pages = 0;
     pageOpen_ = false;
@@ -175,7 +186,7 @@ QPainter* DynapdfMBS::painter()
     if (!painter_)
         painter_ = std::make_unique<QPainter>();
     if (!painter_->isActive()) {
-        if (!painter_->begin(writer_.get()))
+        if (!device_ || !painter_->begin(device_))
             return nullptr;
         painter_->setRenderHint(QPainter::LosslessImageRendering, true);
         painter_->setRenderHint(QPainter::Antialiasing, true);
@@ -189,7 +200,15 @@ bool DynapdfMBS::Append()
         raise(ErrState, QStringLiteral("No document has been created"));
         return false;
     }
-    if (rec_.pages > 0) {
+    if (pageDeviceHandler) {
+        if (painter_ && painter_->isActive())
+            painter_->end();
+        device_ = pageDeviceHandler(rec_.pages + 1);
+        if (!painter()) {
+            raise(ErrState, QStringLiteral("Cannot start the page"));
+            return false;
+        }
+    } else if (rec_.pages > 0) {
         if (!writer_->newPage())
             return false;
     } else if (!painter()) {
@@ -324,6 +343,30 @@ bool DynapdfMBS::ChangeFontSize(double size)
         return false;
     font_.setPointSizeF(size);
     return true;
+}
+
+double DynapdfMBS::GetTextWidth(const QString& text)
+{
+    if (!hasFont_ || !device_) {
+        raise(ErrState, QStringLiteral("No font or no document to measure text with"));
+        return -1;
+    }
+    // The page lays text out in the device's own metrics: measured on the same device, the
+    // width is the one the text takes there.
+    const QFontMetricsF metrics(font_, device_);
+    double widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+double DynapdfMBS::GetAscent()
+{
+    if (!hasFont_ || !device_) {
+        raise(ErrState, QStringLiteral("No font or no document to measure text with"));
+        return -1;
+    }
+    return QFontMetricsF(font_, device_).ascent();
 }
 
 bool DynapdfMBS::SetLineWidth(double width)
@@ -476,6 +519,7 @@ bool DynapdfMBS::CloseFile()
     QPainter* p = painter();
     const bool ended = p && p->end();
     painter_.reset();
+    device_ = nullptr;
     writer_.reset();
     buffer_.reset();
     pageOpen_ = false;
@@ -488,8 +532,9 @@ bool DynapdfMBS::CloseFile()
     const bool saved = fileSaveHandler ? fileSaveHandler(path_, bytes_, &error) : defaultSave(path_, bytes_, &error);
     bytes_.clear();
     if (!saved) {
-        raise(ErrFile, QStringLiteral("Cannot write the file ") + path_
-                           + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+        // The save's error names the path and the system's reason.
+        raise(ErrFile, error.isEmpty() ? QStringLiteral("Cannot write the file ") + path_
+                                       : QStringLiteral("Cannot write the file: ") + error);
         return false;
     }
     return true;

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class QPaintDevice;
 class QPainter;
 class QPdfWriter;
 
@@ -110,6 +111,12 @@ public:
     // Event_Error and returns -1; the font in force stays.
     int32_t SetFontEx(const QString& name, int32_t style, double size, bool embed, int32_t codePage);
     bool ChangeFontSize(double size);
+    // The width in points of text (its widest line) in the font and size in force, measured
+    // exactly as the page lays it out; -1 (and the error event) without a font or a document.
+    double GetTextWidth(const QString& text);
+    // The ascent in points of the font and size in force, as the page lays text out; -1 (and
+    // the error event) without a font or a document.
+    double GetAscent();
     bool SetLineWidth(double width);
     static uint32_t RGB(int32_t red, int32_t green, int32_t blue);
     bool SetFillColor(uint32_t colour);
@@ -155,8 +162,12 @@ public:
     // The file the document is written to.
     QString fileName() const { return path_; }
 
-    // Writes bytes to path in one atomic save; replaceable so tests can make it fail.
+    // Writes bytes to path in one atomic save; replaceable so tests can make it fail. On
+    // failure the error text names the path and the reason, as SafeFile's does.
     static inline std::function<bool(const QString&, const QByteArray&, QString*)> fileSaveHandler;
+    // Test seam: when set, each page (numbered from 1) is drawn on the device it returns
+    // instead of the document, so that a test can record what a page draws.
+    static inline std::function<QPaintDevice*(int32_t page)> pageDeviceHandler;
 
 private:
     QPainter* painter();
@@ -180,6 +191,8 @@ private:
     std::unique_ptr<QBuffer> buffer_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
+    // What the painter draws on: the writer, or the page device of pageDeviceHandler.
+    QPaintDevice* device_ = nullptr;
     bool pageOpen_ = false;
     bool fontsListed_ = false;
     std::vector<HostFont> fonts_;

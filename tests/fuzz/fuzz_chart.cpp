@@ -1,6 +1,7 @@
 // The chart definition reader: parse any bytes; an accepted chart is committed into the
 // shared state, as the program does.
 #include "app_shell/chartreader.h"
+#include "app_shell/tolerancetext.h"
 #include "colour_engine/colourmanager.h"
 #include "support/measured_chart.h"
 
@@ -22,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (chart) {
         if (chart->patchCount() < 1 || chart->patchCount() > ChartFormat::maxPatches)
             __builtin_trap();   // the reader promised a geometry it checks
+        for (float t : {chart->paperTolerance, chart->averageTolerance, chart->maximumTolerance, chart->primaryTolerance,
+                        chart->primaryDHTolerance.value_or(1.0f), chart->greyDHTolerance.value_or(1.0f)})
+            if (!isValidTolerance(t))
+                __builtin_trap();   // nor is a damaged tolerance ever taken
         ChartReader::commit(*chart, QStringLiteral("fuzz.vqk"));
     } else if (why == ChartReader::Refusal::None) {
         __builtin_trap();       // a refusal always says why

@@ -7,6 +7,7 @@
 
 #include "app_shell/app.h"
 #include "app_shell/app_preferences.h"
+#include "app_shell/tolerancetext.h"
 #include "colour_engine/colourmanager.h"
 #include "platform/platform.h"
 
@@ -57,5 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     App::SetPreferences(false);
     if (ColourManager::totalprinters < 0 || ColourManager::totalprinters > Preferences::maxStoredPrinters)
         __builtin_trap();
+    using namespace ColourManager;
+    for (float t : {prefsprimarytolerance, prefspapertolerance, prefsmaximumtolerance, prefsaveragetolerance,
+                    prefsprimaryDHTolerance, prefsgreybalanceDHTolerance})
+        if (!isValidTolerance(t))
+            __builtin_trap();   // a damaged tolerance is never taken
     return 0;
 }

@@ -16,15 +16,17 @@ TEST(MessageBox, IconAndButtonsFollowTheFlagsAndTheTitleIsTheProgramsName)
         int flags;
         QMessageBox::Icon icon;
         bool cancel;
+        QMessageBox::StandardButton defaultButton;   // the one Return presses
     };
     const Case cases[] = {
-        {Platform::MsgOKOnly, QMessageBox::Warning, false},
-        {Platform::MsgOKCancel, QMessageBox::Question, true},
-        {Platform::MsgStopIcon, QMessageBox::Critical, false},
-        {Platform::MsgOKCancelStop, QMessageBox::Critical, true},
-        {Platform::MsgOKCancelQuestion, QMessageBox::Question, true},
-        {Platform::MsgCautionIcon, QMessageBox::Warning, false},
-        {Platform::MsgNoteIcon, QMessageBox::Information, false},
+        {Platform::MsgOKOnly, QMessageBox::Warning, false, QMessageBox::NoButton},
+        {Platform::MsgOKCancel, QMessageBox::Question, true, QMessageBox::Ok},
+        {Platform::MsgStopIcon, QMessageBox::Critical, false, QMessageBox::NoButton},
+        {Platform::MsgOKCancelStop, QMessageBox::Critical, true, QMessageBox::Ok},
+        {Platform::MsgOKCancelQuestion, QMessageBox::Question, true, QMessageBox::Ok},
+        {Platform::MsgOKCancelQuestion | Platform::MsgDefaultCancel, QMessageBox::Question, true, QMessageBox::Cancel},
+        {Platform::MsgCautionIcon, QMessageBox::Warning, false, QMessageBox::NoButton},
+        {Platform::MsgNoteIcon, QMessageBox::Information, false, QMessageBox::NoButton},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -34,6 +36,7 @@ TEST(MessageBox, IconAndButtonsFollowTheFlagsAndTheTitleIsTheProgramsName)
         EXPECT_EQ(box->icon(), c.icon);
         EXPECT_NE(box->button(QMessageBox::Ok), nullptr);
         EXPECT_EQ(box->button(QMessageBox::Cancel) != nullptr, c.cancel);
+        EXPECT_EQ(box->defaultButton(), box->button(c.defaultButton));
     }
     EXPECT_EQ(Platform::MakeMessageBox({QStringLiteral("x"), QStringLiteral("Own title"), 0})->windowTitle(),
               QStringLiteral("Own title"));

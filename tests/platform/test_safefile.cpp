@@ -32,7 +32,12 @@ void writeRaw(const QString& path, const QByteArray& bytes)
 using TestSupport::entries;
 
 struct SeamReset {
-    ~SeamReset() { SafeFile::writeFailureHook = nullptr; }
+    ~SeamReset()
+    {
+        SafeFile::writeFailureHook = nullptr;
+        SafeFile::writeFailureStep = SafeFile::WriteStep::Write;
+        SafeFile::unnamedTemporaries = true;
+    }
 };
 
 } // namespace
@@ -90,11 +95,12 @@ TEST(SafeWrite, FullAndReadOnlyDiskKeepTheOldFile)
         const QString path = folder + QStringLiteral("/Preferenced181");
         const QByteArray old(1000, 'o');
         writeRaw(path, old);
-        if (state != Disk::FillsUpOnTheWay)
+        if (state != Disk::FillsUpOnTheWay) {
             ASSERT_TRUE(state == Disk::ReadOnly ? disk.makeReadOnly() : disk.fill());
+        }
         QString error;
-        // Larger than the disk and any buffer; on a full disk also a small one that only a
-        // late step can find failing.
+        // Larger than the disk and any buffer; on a full disk also a small one (its write
+        // fails too: the later steps' failures are shown through the failure seam).
         std::vector<qsizetype> sizes{200 * 1024};
         if (state != Disk::FillsUpOnTheWay)
             sizes.push_back(10);
@@ -217,8 +223,9 @@ TEST(SafeWrite, OnlyTheHelpersMarkedTemporariesAreLeftovers)
 {
     QTemporaryDir dir;
     SeamReset reset;
-    // The temporaries as they stand in the folder in the middle of a write.
+    // The temporaries as they stand in the folder just before the rename.
     QStringList seen;
+    SafeFile::writeFailureStep = SafeFile::WriteStep::Rename;
     SafeFile::writeFailureHook = [&dir, &seen](const QString&) {
         seen << entries(dir.path()).filter(QStringLiteral("quorvanel"));
         return false;
@@ -292,24 +299,132 @@ TEST(SafeWrite, ANameTooLongSaysSo)
     EXPECT_TRUE(entries(dir.path()).isEmpty());
 }
 
-// A replaced file keeps its permissions; a new one gets the usual ones less the umask.
+// A replaced file keeps its permissions; a new one gets the usual ones less the umask; with
+// an unnamed temporary and with one named from the start.
 TEST(SafeWrite, PermissionsOfAReplacedFileAreKept)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("pagesettings"));
-    writeRaw(path, "old");
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
-    ASSERT_TRUE(SafeFile::writeFileAtomically(path, "new"));
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    SeamReset reset;
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        SafeFile::unnamedTemporaries = unnamed;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pagesettings"));
+        writeRaw(path, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        ASSERT_TRUE(SafeFile::writeFileAtomically(path, "new"));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
 
-    const mode_t mask = ::umask(022);
-    const QString fresh = dir.filePath(QStringLiteral("language"));
-    ASSERT_TRUE(SafeFile::writeFileAtomically(fresh, "en\n"));
-    ::umask(mask);
-    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
+        const mode_t mask = ::umask(022);
+        const QString fresh = dir.filePath(QStringLiteral("language"));
+        ASSERT_TRUE(SafeFile::writeFileAtomically(fresh, "en\n"));
+        ::umask(mask);
+        ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("language"), QStringLiteral("pagesettings")}));
+    }
+}
+
+// Every step of a write can fail, also those after the last write: the failure is reported
+// with the system's reason and no temporary is left. Up to the rename the old file stays as
+// it was, with its permissions; when only the sync of the folder after the rename fails, the
+// new file is in place. With an unnamed temporary and with one named from the start.
+TEST(SafeWrite, AFailureAtEachStepIsReportedAndLeavesNoTemporary)
+{
+    using SafeFile::WriteStep;
+    SeamReset reset;
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("Job 1 - Quorvanel report.pdf");
+    const QString path = dir.filePath(name);
+    const QByteArray old(3000, 'o');
+    const QByteArray fresh(5000, 'n');
+    const struct {
+        WriteStep step;
+        const char* name;
+    } steps[] = {
+        {WriteStep::Write, "write"}, {WriteStep::Sync, "sync"},     {WriteStep::Link, "link"},
+        {WriteStep::Close, "close"}, {WriteStep::Rename, "rename"}, {WriteStep::FolderSync, "folder sync"},
+    };
+    for (const bool unnamed : {true, false}) {
+        SafeFile::unnamedTemporaries = unnamed;
+        for (const auto& s : steps) {
+            if (s.step == WriteStep::Link && !unnamed)
+                continue;   // a named temporary has its name from the start
+            SCOPED_TRACE(std::string(unnamed ? "unnamed " : "named ") + s.name);
+            writeRaw(path, old);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+            QStringList asked;
+            SafeFile::writeFailureStep = s.step;
+            SafeFile::writeFailureHook = [&asked](const QString& p) {
+                asked << p;
+                return true;
+            };
+            QString error;
+            EXPECT_FALSE(SafeFile::writeFileAtomically(path, fresh, &error));
+            SafeFile::writeFailureHook = nullptr;
+            EXPECT_EQ(asked, QStringList{path});
+            EXPECT_EQ(error, path + QStringLiteral(": No space left on device"));
+            EXPECT_EQ(readAll(path), s.step == WriteStep::FolderSync ? fresh : old);
+            EXPECT_EQ(entries(dir.path()), QStringList{name});
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+        }
+    }
+}
+
+// A folder is put in place whole, or nothing is left of it; a temporary folder that a crash
+// left is removed, and only such a one.
+TEST(SafeWrite, AFolderIsCreatedWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Charts"));
+    QStringList during;
+    auto fill = [&during, &dir](int files, bool ok) {
+        return [&during, &dir, files, ok](const QString& temporary) {
+            for (int k = 0; k < files; ++k)
+                EXPECT_TRUE(SafeFile::writeFileAtomically(temporary + QStringLiteral("/c%1.vqk").arg(k), "chart"));
+            during = entries(dir.path());
+            return ok;
+        };
+    };
+    QString error;
+    EXPECT_FALSE(SafeFile::createFolderAtomically(folder, fill(3, false), &error));
+    EXPECT_EQ(error, folder + QStringLiteral(" could not be filled"));
+    ASSERT_EQ(during.size(), 1);
+    EXPECT_TRUE(during.at(0).startsWith(QStringLiteral(".Charts.quorvanel-tmp-"))) << qPrintable(during.at(0));
+    EXPECT_TRUE(SafeFile::isWriteTemporary(during.at(0)));
+    EXPECT_TRUE(entries(dir.path()).isEmpty());
+
+    ASSERT_TRUE(SafeFile::createFolderAtomically(folder, fill(3, true), &error)) << qPrintable(error);
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("Charts")});
+    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("c0.vqk"), QStringLiteral("c1.vqk"), QStringLiteral("c2.vqk")}));
+    EXPECT_FALSE(SafeFile::createFolderAtomically(folder, fill(1, true), &error));   // never over an existing one
+    EXPECT_EQ(error, folder + QStringLiteral(" already exists"));
+    EXPECT_EQ(entries(folder).size(), 3);
+
+    // Leftovers: a marked folder of files goes; a marked folder holding a folder or a link,
+    // a marked link to a folder and an unmarked folder stay.
+    const QString left = dir.filePath(QStringLiteral(".Charts.quorvanel-tmp-Ab12Cd"));
+    QDir().mkpath(left);
+    writeRaw(left + QStringLiteral("/A.vqk"), "chart");
+    writeRaw(left + QStringLiteral("/.A.vqk.quorvanel-tmp-Xy12Z9"), "cut");
+    const QString withFolder = dir.filePath(QStringLiteral(".Charts.quorvanel-tmp-Qw12Er"));
+    QDir().mkpath(withFolder + QStringLiteral("/inner"));
+    const QString withLink = dir.filePath(QStringLiteral(".Charts.quorvanel-tmp-Lk12Er"));
+    QDir().mkpath(withLink);
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("Charts/c0.vqk")), withLink + QStringLiteral("/c0.vqk")));
+    ASSERT_TRUE(QFile::link(folder, dir.filePath(QStringLiteral(".Charts.quorvanel-tmp-Ln12Kk"))));
+    QDir().mkpath(dir.filePath(QStringLiteral("Charts.Ab12Cd")));
+    const QStringList before = entries(dir.path());
+    EXPECT_EQ(SafeFile::removeLeftoverFolders(dir.path()), 1);
+    QStringList expected = before;
+    expected.removeAll(QStringLiteral(".Charts.quorvanel-tmp-Ab12Cd"));
+    EXPECT_EQ(entries(dir.path()), expected);
+    EXPECT_EQ(entries(withFolder), QStringList{QStringLiteral("inner")});
+    EXPECT_EQ(entries(withLink), QStringList{QStringLiteral("c0.vqk")});
+    EXPECT_EQ(entries(folder).size(), 3);
 }
 
 TEST(StoredText, ValidUtf8StaysUtf8AndOtherBytesAreMacRoman)

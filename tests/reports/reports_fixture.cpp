@@ -48,10 +48,12 @@ void RecordingEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * dpi / 72.0;
     const QRectF box(p.x(), p.y() - textItem.ascent(), textItem.width(), textItem.ascent() + textItem.descent());
     const QRectF ink = QFontMetricsF(font, paintDevice()).tightBoundingRect(textItem.text()).translated(p);
-    // One drawText may come as several items (one per font used); they join up end to end.
+    // One drawText may come as several items (one per script and font used); they join up end
+    // to end exactly. Two texts drawn apart are kept apart even when they touch within a
+    // fraction of a dot, so that a check of the room between them can see it.
     if (!texts.empty()) {
         DrawnText& last = texts.back();
-        if (qFuzzyCompare(last.y, p.y()) && std::abs(last.x + lastWidth - p.x()) < 0.5
+        if (qFuzzyCompare(last.y, p.y()) && std::abs(last.x + lastWidth - p.x()) < 1e-3
             && qFuzzyCompare(last.size, size)) {
             last.text += textItem.text();
             last.box |= box;

@@ -57,6 +57,10 @@ public:
     void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
     void drawLines(const QLineF* lines, int lineCount) override;
     void drawLines(const QLine* lines, int lineCount) override;
+    // The report's shapes and its picture are not recorded.
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
     Type type() const override { return QPaintEngine::User; }
 
     bool beginSucceeds = true;

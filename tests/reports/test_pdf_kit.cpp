@@ -14,7 +14,9 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +44,23 @@ const HostFont* findPs(const std::vector<HostFont>& fonts, const QString& ps)
         if (f.postScriptName == ps)
             return &f;
     return nullptr;
+}
+
+// The system's fontconfig configuration with a cache folder of its own listed first, so that
+// the caches of font folders added to it are written there and not among the system's.
+FcConfig* configCachingIn(const QString& cacheFolder)
+{
+    FcConfig* config = FcConfigCreate();
+    if (!config)
+        return nullptr;
+    const QByteArray xml = "<fontconfig><cachedir>" + QFile::encodeName(cacheFolder.toHtmlEscaped())
+                           + "</cachedir></fontconfig>";
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.constData()), FcTrue)
+        || !FcConfigParseAndLoad(config, nullptr, FcTrue) || !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
 }
 
 class PdfKit : public ::testing::Test {
@@ -185,10 +204,13 @@ TEST_F(PdfKit, FontListFollowsFontconfigsConfiguration)
     ASSERT_FALSE(second.isEmpty());
 
     FcConfig* system = FcConfigReference(nullptr);
-    FcConfig* other = FcInitLoadConfigAndFonts();
+    const QString cache = dir.filePath(QStringLiteral("fontconfig-cache"));
+    FcConfig* other = configCachingIn(cache);
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(FcConfigAppFontAddDir(other, reinterpret_cast<const FcChar8*>(
                                                  QFile::encodeName(dir.filePath(QStringLiteral("extra"))).constData())));
+    // The added folder's cache is kept in the test's folder, which goes with it.
+    EXPECT_FALSE(QDir(cache).entryList({QStringLiteral("*.cache-*")}, QDir::Files).isEmpty());
     ASSERT_TRUE(FcConfigSetCurrent(other));
     EXPECT_EQ(DynapdfMBS::installedFonts().size(), installed + 1);
     ASSERT_TRUE(FcConfigAppFontAddFile(other, reinterpret_cast<const FcChar8*>(QFile::encodeName(second).constData())));
@@ -254,8 +276,8 @@ TEST_F(PdfKit, FailuresRaiseTheErrorEventAndWriteNothing)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("previous report");
     old.close();
-    DynapdfMBS::fileSaveHandler = [](const QString&, const QByteArray&, QString* error) {
-        *error = QStringLiteral("No space left on device");
+    DynapdfMBS::fileSaveHandler = [](const QString& path, const QByteArray&, QString* error) {
+        *error = path + QStringLiteral(": No space left on device");
         return false;
     };
     doc.errors.clear();
@@ -353,17 +375,17 @@ TEST_F(PdfKit, PictureDrawnOnEveryPageIsEmbeddedOnceAndReadAgainWhenItsFileChang
         GTEST_SKIP() << "poppler-utils is not installed";
     const QString picture = dir.filePath(QStringLiteral("picture.png"));
     ASSERT_TRUE(writePng(picture, 4, Qt::red));
-    const auto write = [&](const QString& file) {
+    const auto write = [&](const QString& file, const QString& image) {
         RecordingDoc doc;
         if (!doc.CreateNewPDF(file))
             return false;
         for (int page = 1; page <= 2; ++page)
-            if (!doc.Append() || !doc.InsertImageEx(100, 100, 50, 50, picture, 1) || !doc.EndPage())
+            if (!doc.Append() || !doc.InsertImageEx(100, 100, 50, 50, image, 1) || !doc.EndPage())
                 return false;
         return doc.CloseFile() && doc.errors.isEmpty();
     };
     const QString first = dir.filePath(QStringLiteral("first.pdf"));
-    ASSERT_TRUE(write(first));
+    ASSERT_TRUE(write(first, picture));
     auto images = drawnImages(first);
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0].page, 1);
@@ -371,14 +393,46 @@ TEST_F(PdfKit, PictureDrawnOnEveryPageIsEmbeddedOnceAndReadAgainWhenItsFileChang
     EXPECT_EQ(images[0].width, 4);
     EXPECT_EQ(images[0].object, images[1].object) << "both pages show the one embedded picture";
 
+    // The widths of the picture on the two pages of a new document.
+    const auto shown = [&](const QString& name, const QString& image) {
+        const QString pdf = dir.filePath(name);
+        std::vector<int> widths;
+        if (write(pdf, image))
+            for (const DrawnImage& drawn : drawnImages(pdf))
+                widths.push_back(drawn.width);
+        return widths;
+    };
+
     // A new picture under the same name is what the next document shows.
     ASSERT_TRUE(writePng(picture, 6, Qt::blue));
-    const QString second = dir.filePath(QStringLiteral("second.pdf"));
-    ASSERT_TRUE(write(second));
-    images = drawnImages(second);
-    ASSERT_EQ(images.size(), 2u);
-    EXPECT_EQ(images[0].width, 6);
-    EXPECT_EQ(images[1].width, 6);
+    EXPECT_EQ(shown(QStringLiteral("second.pdf"), picture), (std::vector<int>{6, 6}));
+
+    // A picture rewritten in place with as many bytes, its modification time put back to the
+    // nanosecond: the same file, size and time, and still the new picture is shown.
+    const auto ppm = [](int width, int height) {
+        QByteArray bytes = QStringLiteral("P6\n%1 %2\n255\n").arg(width).arg(height).toLatin1();
+        return bytes + QByteArray(width * height * 3, '\x80');
+    };
+    const QString rewritten = dir.filePath(QStringLiteral("rewritten.ppm"));
+    QFile file(rewritten);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(ppm(4, 6)), ppm(4, 6).size());
+    file.close();
+    ASSERT_EQ(shown(QStringLiteral("third.pdf"), rewritten), (std::vector<int>{4, 4}));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(rewritten).constData(), &before), 0);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));   // truncated in place: the same inode
+    ASSERT_EQ(file.write(ppm(6, 4)), ppm(6, 4).size());
+    file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(rewritten).constData(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(rewritten).constData(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(shown(QStringLiteral("fourth.pdf"), rewritten), (std::vector<int>{6, 6}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "localisation/languages.h"
 #include "platform/pdf_kit/dynapdfmbs.h"
 #include "platform/platform.h"
+#include "platform/safefile.h"
 #include "font_files.h"
 #include "poppler.h"
 #include "reports/pdfreport.h"
@@ -15,9 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 
 namespace CM = ColourManager;
 
@@ -325,19 +330,56 @@ TEST_F(ReportTest, FailuresLeaveAnExistingReportByteIdenticalAndOpenNothing)
     EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot find Font whilst generating PDF")});
     DynapdfMBS::hostFontsHandler = nullptr;
 
-    // The file cannot be written.
+    // The disk fills up while the file is written: one message, naming the file and the
+    // system's reason once each.
     messages.clear();
-    DynapdfMBS::fileSaveHandler = [](const QString&, const QByteArray&, QString* e) {
-        *e = QStringLiteral("disk full");
-        return false;
-    };
+    SafeFile::writeFailureHook = [](const QString&) { return true; };
     EXPECT_TRUE(writeReport(QStringLiteral("kept.pdf")).isEmpty());
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("disk full")));
-    EXPECT_EQ(messages[1], QStringLiteral("Error Generating PDF"));
+    SafeFile::writeFailureHook = nullptr;
+    const QString reason = qt_error_string(ENOSPC);
+    EXPECT_EQ(messages.join(QLatin1Char('|')).toStdString(),
+              (QStringLiteral("Cannot write the file: ") + target + QStringLiteral(": ") + reason).toStdString());
+    EXPECT_EQ(messages.value(0).count(target), 1);
+    EXPECT_EQ(messages.value(0).count(reason), 1);
 
     EXPECT_EQ(TestSupport::readFile(target), QByteArray("%PDF-1.4 an earlier report"));
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// Killed in the middle of writing a report over an earlier one, in a folder the user chose
+// or in the program's own folder, the program leaves the earlier report whole and nothing
+// beside it: no part of the new one under any name, also where no later start looks.
+TEST_F(ReportTest, AKillDuringTheSaveLeavesOnlyTheEarlierReport)
+{
+    // The child of the kill is a fork of this process, so that it sees this test's folders.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const QString documents = path(QStringLiteral("Documents"));
+    for (const QString& folder : {documents, env->userFolder()}) {
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/Job 1 - Quorvanel report.pdf");
+        const QByteArray earlier("%PDF-1.4 an earlier report");
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(earlier), earlier.size());
+        f.close();
+        answer = target;
+        ColourManager::jobname = QStringLiteral("Job 1");
+        // Killed once half of the report's bytes are written.
+        EXPECT_EXIT(
+            {
+                SafeFile::writeFailureHook = [](const QString& p) {
+                    if (p.endsWith(QStringLiteral(".pdf")))
+                        std::raise(SIGKILL);
+                    return false;
+                };
+                PdfReport::makepdf(QStringLiteral("Job 1"));
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(SIGKILL), "");
+        EXPECT_EQ(TestSupport::entries(folder).join(QLatin1Char('|')).toStdString(), "Job 1 - Quorvanel report.pdf");
+        EXPECT_EQ(TestSupport::readFile(target), earlier);
+    }
 }
 
 TEST_F(ReportTest, ReportIsWrittenToAPdfNameAndOnlyThatFileIsOpened)
@@ -390,6 +432,8 @@ TEST_F(ReportTest, ANameCompletedWithPdfReplacesAnExistingReportOnlyWhenTheUserS
         Platform::msgBoxHandler = [&](const Platform::MessageBoxCall& call) {
             questions << call.text;
             EXPECT_EQ(call.flags & Platform::MsgButtonsMask, Platform::MsgOKCancel);
+            const auto box = Platform::MakeMessageBox(call);
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel)) << "Return keeps the file";
             EXPECT_EQ(TestSupport::readFile(target), earlier) << "nothing is written before the answer";
             return c.answer;
         };

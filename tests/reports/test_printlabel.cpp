@@ -1,5 +1,6 @@
 // The proof label: the page-setup gate, the items drawn at their places and sizes, text
-// fitting, line ends, and a label printed to a PDF file.
+// fitting, line ends, and a label printed to a PDF file; the room between the texts of the
+// label and of the report's pages in every interface language, and their one Latin face.
 #include "reports_fixture.h"
 #include "poppler.h"
 
@@ -7,19 +8,26 @@
 #include "app_shell/pagesetup.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
+#include "reports/dynapdfmbs_zarnet.h"
+#include "reports/pdfreport.h"
 #include "reports/printwindow.h"
+#include "support/measured_chart.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 using namespace ReportsTest;
@@ -215,64 +223,237 @@ TEST_F(ProofLabel, HeaderTextsTakeTheLargestWholeSizeThatFits)
     }
 }
 
-TEST_F(ProofLabel, ItemsKeepClearOfEachOtherInTheReportsFaces)
+namespace {
+
+// Two texts share a line when their boxes overlap by at least half the smaller one's height.
+bool onOneLine(const DrawnText& a, const DrawnText& b)
+{
+    const double overlap = std::min(a.box.bottom(), b.box.bottom()) - std::max(a.box.top(), b.box.top());
+    return overlap >= 0.5 * std::min(a.box.height(), b.box.height());
+}
+
+// The width of a space in the text's own font at its drawn size, on device.
+double spaceOf(const DrawnText& t, const QPaintDevice& device)
+{
+    return QFontMetricsF(t.font, &device).horizontalAdvance(QLatin1Char(' '));
+}
+
+// On every line, each text ends at least a space's width (of its font at its drawn size)
+// before the next one to its right begins.
+void expectASpaceBetweenTextsOnEachLine(const std::vector<DrawnText>& drawn, const QPaintDevice& device)
+{
+    for (size_t i = 0; i < drawn.size(); ++i)
+        for (size_t j = i + 1; j < drawn.size(); ++j) {
+            if (!onOneLine(drawn[i], drawn[j]))
+                continue;
+            const bool iFirst = drawn[i].box.left() <= drawn[j].box.left();
+            const DrawnText& a = iFirst ? drawn[i] : drawn[j];
+            const DrawnText& b = iFirst ? drawn[j] : drawn[i];
+            EXPECT_LE(a.box.right() + spaceOf(a, device), b.box.left())
+                << qPrintable(a.text) << " | " << qPrintable(b.text) << ": " << b.box.left() - a.box.right()
+                << " dots apart";
+        }
+}
+
+// The label's result fields and the report's measured state with long values, all passed or
+// all failed, and the verdict in the interface language.
+void setLongValues(FakeMainWindow& main, bool passed)
+{
+    namespace CM = ColourManager;
+    const std::pair<const char*, const char*> results[] = {
+        {"CyanDE", "54.25"},   {"MagentaDE", "100.00"}, {"YellowDE", "54.25"}, {"BlackDE", "100.00"},
+        {"paperDE", "54.25"},  {"AverageDE", "100.00"}, {"MaximumDE", "54.25"}, {"CyanDH", "100.00"},
+        {"MagentaDH", "54.25"}, {"YellowDH", "100.00"}, {"BlackDH", "54.25"},  {"greybalanceDH", "100.00"},
+        {"CyanDHTol", "2.50"}};
+    for (const auto& [name, text] : results)
+        main.setResult(name, QString::fromLatin1(text));
+    main.setResult("PassFail", Languages::getlang(passed ? Languages::lang_label_pass() : Languages::lang_label_fail()));
+
+    TestSupport::setMeasuredChart(47);   // two pages
+    colourvalues& m = *CM::colours;
+    for (int i = 0; i < 47; ++i) {
+        m.deltaE[i] = i % 2 ? 54.25 : 100.0;
+        m.deltaH[i] = i % 2 ? 100.0 : 54.25;
+    }
+    CM::AverageDE = 54.25f;
+    CM::MaximumDE = 100.0f;
+    CM::averagegreybalanceDH = 100.0f;
+    TestSupport::setEveryVerdict(passed);
+}
+
+// The report's pages drawn on recording pages, in the faces the report chooses.
+std::vector<std::vector<DrawnText>> drawReport(const QString& folder)
+{
+    std::vector<std::unique_ptr<RecordingDevice>> pages;
+    DynapdfMBS::pageDeviceHandler = [&pages](int32_t) {
+        pages.push_back(std::make_unique<RecordingDevice>(72, 595, 842));
+        return pages.back().get();
+    };
+    {
+        DynaPDFMBS_zarnet doc;
+        EXPECT_TRUE(doc.CreateNewPDF(folder + QStringLiteral("/report.pdf")));
+        doc.SetPageCoords(0);
+        doc.EnumHostFontsEx();
+        EXPECT_TRUE(PdfReport::choosefonts(doc));
+        Languages::embed = true;
+        const int32_t count = PdfReport::pagecount(ColourManager::numpatchesintarget);
+        for (int32_t page = 1; page <= count; ++page)
+            PdfReport::drawpdfpage(doc, page, count);
+    }
+    DynapdfMBS::pageDeviceHandler = nullptr;
+    std::vector<std::vector<DrawnText>> out;
+    for (const auto& page : pages)
+        out.push_back(page->engine().texts);
+    return out;
+}
+
+// The sizes the report's page draws its texts at.
+constexpr double reportSizes[] = {4, 6, 8, 24, 36};
+
+} // namespace
+
+TEST_F(ProofLabel, TextsKeepASpaceClearOfEachOtherOnTheLabelAndTheReportInEveryLanguage)
 {
     const QString latin = QStringLiteral("Liberation Sans");
     const QString chinese = QStringLiteral("WenQuanYi Micro Hei");
     if (!QFont(latin).exactMatch() || !QFont(chinese).exactMatch())
         GTEST_SKIP() << "the report's faces (fonts-liberation2, fonts-wqy-microhei) are not installed";
-    const int dpi = 300;
-    const double s = dpi / 72.0;
-    RecordingDevice page(dpi, 2400, 3300);
-    int shrunk = 0;
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QV_PACKAGE_DIR") + QStringLiteral("/Resources/Labdiagram.tif"),
+                            shell->env.resources() + QStringLiteral("/Labdiagram.tif")));
+    QTemporaryDir out;
+    const RecordingDevice at72(72, 595, 842);
+    int labelShrunk = 0;
+    int reportShrunk = 0;
     const QString folder = qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/resources/package/Languages/");
-    for (const char* language : {"en", "it", "no", "zh_CN"}) {
+    for (const char* language : {"en", "it", "no", "pt", "es", "zh_CN"}) {
         Languages::clearTexts();
-        if (QString::fromLatin1(language) != QStringLiteral("en")) {
-            ASSERT_TRUE(Languages::loadTextsFile(folder + QString::fromLatin1(language)
-                                                 + QStringLiteral(".lproj/texts.json")));
+        Languages::langcode = QString::fromLatin1(language);
+        if (Languages::langcode != QStringLiteral("en")) {
+            ASSERT_TRUE(Languages::loadTextsFile(folder + Languages::langcode + QStringLiteral(".lproj/texts.json")));
         }
-        main->setResult("PassFail", Languages::getlang(Languages::lang_label_pass()));
-        for (bool iso : {true, false}) {
-            SCOPED_TRACE(std::string(language) + (iso ? " ISO" : " not ISO"));
-            ColourManager::useiso126477 = iso;
-            const std::vector<DrawnText> drawn = draw(dpi);
-            ASSERT_EQ(drawn.size(), expectedItems(iso).size());
-            for (const DrawnText& d : drawn)
-                EXPECT_EQ(d.font.families().join(QStringLiteral(", ")).toStdString(),
-                          (latin + QStringLiteral(", ") + chinese).toStdString())
-                    << qPrintable(d.text);
+        for (bool passed : {true, false})
+            for (bool iso : {true, false}) {
+                const char* method = iso ? "deab" : "de2000";   // de2000 moves the grey balance into the ∆E columns
+                SCOPED_TRACE(std::string(language) + (passed ? " Pass" : " Fail") + (iso ? " ISO" : " not ISO"));
+                setLongValues(*main, passed);
+                ColourManager::useiso126477 = iso;
+                ColourManager::demethod = QString::fromLatin1(method);
 
-            // On each line, every item's box ends before the next item's box begins; an item drawn
-            // below its size is at the largest whole size that ends a label unit before the next.
-            std::map<double, std::vector<const DrawnText*>> lines;
-            for (const DrawnText& d : drawn)
-                lines[d.y].push_back(&d);
-            for (auto& [y, line] : lines) {
-                std::sort(line.begin(), line.end(), [](auto* a, auto* b) { return a->x < b->x; });
-                for (size_t i = 0; i + 1 < line.size(); ++i) {
-                    const DrawnText& a = *line[i];
-                    const DrawnText& b = *line[i + 1];
-                    EXPECT_LT(a.box.right(), b.box.left()) << qPrintable(a.text) << " | " << qPrintable(b.text);
-                    const double itsSize = (a.x == 0 && a.y == std::trunc(9 * s) ? 5 : 8) * s;
-                    if (a.x < std::trunc(98 * s) && a.size < itsSize - 1e-6) {
-                        ++shrunk;
-                        const int room = static_cast<int>(std::trunc((std::lround(b.x / s) - 1) * s) - a.x);
+                for (int dpi : {72, 300}) {
+                    SCOPED_TRACE(dpi);
+                    const double s = dpi / 72.0;
+                    const RecordingDevice page(dpi, 2400, 3300);
+                    const std::vector<DrawnText> drawn = draw(dpi);
+                    ASSERT_EQ(drawn.size(), expectedItems(iso).size());
+                    for (const DrawnText& d : drawn)
+                        EXPECT_EQ(d.font.families().join(QStringLiteral(", ")).toStdString(),
+                                  (latin + QStringLiteral(", ") + chinese).toStdString())
+                            << qPrintable(d.text);
+                    expectASpaceBetweenTextsOnEachLine(drawn, page);
+                    // An item of the left part drawn below its size is at the largest whole size
+                    // that keeps the space before the next item's place (the right part from 98).
+                    for (const DrawnText& a : drawn) {
+                        const double itsSize = (a.x == 0 && a.y == std::trunc(9 * s) ? 5 : 8) * s;
+                        if (a.x >= std::trunc(98 * s) || a.size >= itsSize - 1e-6)
+                            continue;
+                        ++labelShrunk;
+                        double next = std::trunc(98 * s);
+                        for (const DrawnText& b : drawn)
+                            if (b.x > a.x && onOneLine(a, b))
+                                next = std::min(next, b.x);
                         QFont larger = a.font;
                         larger.setPointSizeF((a.size + 1) * 72.0 / dpi);
-                        EXPECT_GT(static_cast<int>(QFontMetricsF(larger, &page).horizontalAdvance(a.text)), room)
+                        const QFontMetricsF metrics(larger, &page);
+                        EXPECT_GT(metrics.horizontalAdvance(a.text) + metrics.horizontalAdvance(QLatin1Char(' ')),
+                                  next - a.x)
+                            << qPrintable(a.text);
+                    }
+                    // No two items' glyphs touch anywhere on the label.
+                    for (size_t i = 0; i < drawn.size(); ++i)
+                        for (size_t j = i + 1; j < drawn.size(); ++j)
+                            EXPECT_FALSE(drawn[i].ink.intersects(drawn[j].ink))
+                                << qPrintable(drawn[i].text) << " | " << qPrintable(drawn[j].text);
+                }
+
+                const std::vector<std::vector<DrawnText>> pages = drawReport(out.path());
+                ASSERT_EQ(pages.size(), 2u);
+                for (const std::vector<DrawnText>& texts : pages) {
+                    expectASpaceBetweenTextsOnEachLine(texts, at72);
+                    // A text drawn below the page's sizes is at the largest tenth of a point that
+                    // keeps the space before the next text of its line, and on that text's baseline.
+                    for (const DrawnText& a : texts) {
+                        if (std::any_of(std::begin(reportSizes), std::end(reportSizes),
+                                        [&](double size) { return std::abs(a.size - size) < 1e-6; }))
+                            continue;
+                        ++reportShrunk;
+                        const DrawnText* next = nullptr;
+                        for (const DrawnText& b : texts)
+                            if (b.box.left() > a.box.left() && onOneLine(a, b)
+                                && (!next || b.box.left() < next->box.left()))
+                                next = &b;
+                        ASSERT_NE(next, nullptr) << qPrintable(a.text);
+                        EXPECT_NEAR(a.y, next->y, 0.05) << qPrintable(a.text) << " | " << qPrintable(next->text);
+                        QFont larger = a.font;
+                        larger.setPointSizeF(a.size + 0.1);
+                        const QFontMetricsF metrics(larger, &at72);
+                        EXPECT_GT(metrics.horizontalAdvance(a.text) + metrics.horizontalAdvance(QLatin1Char(' ')),
+                                  next->box.left() - a.x)
                             << qPrintable(a.text);
                     }
                 }
             }
-            // No two items' glyphs touch anywhere on the label.
-            for (size_t i = 0; i < drawn.size(); ++i)
-                for (size_t j = i + 1; j < drawn.size(); ++j)
-                    EXPECT_FALSE(drawn[i].ink.intersects(drawn[j].ink))
-                        << qPrintable(drawn[i].text) << " | " << qPrintable(drawn[j].text);
-        }
     }
-    EXPECT_GT(shrunk, 0) << "the ISO \u2206H header and the Norwegian average come close to their neighbours";
+    EXPECT_TRUE(shell->messages.isEmpty()) << shell->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(labelShrunk, 0) << "the ISO \u2206H header and the long values come close to their neighbours";
+    EXPECT_GT(reportShrunk, 0) << "the Italian and Norwegian tolerance labels come close to their values";
+}
+
+// Without Liberation Sans (a font configuration that rejects it) the label draws Latin text
+// in the face the report takes. Qt reads the font configuration once, at start, so the check
+// runs in a child run of this test under such a configuration.
+TEST_F(ProofLabel, LabelAndReportTakeOneLatinFaceWithoutLiberation)
+{
+    if (qEnvironmentVariableIsSet("QV_LIBERATION_REJECTED")) {
+        for (const HostFont& f : DynapdfMBS::installedFonts())
+            ASSERT_NE(f.family, QStringLiteral("Liberation Sans")) << qPrintable(f.path);
+        DynaPDFMBS_zarnet doc;
+        doc.EnumHostFontsEx();
+        ASSERT_TRUE(PdfReport::choosefonts(doc)) << "no Latin candidate but Liberation is installed";
+        ASSERT_EQ(doc.SetFontEx(Languages::pdffontlatin, 0, 8, true, 39), 0);
+        const QString reportFace = QFontInfo(doc.currentFont()).family();
+        EXPECT_NE(reportFace, QStringLiteral("WenQuanYi Micro Hei"));
+        const std::vector<DrawnText> drawn = draw(300);
+        ASSERT_FALSE(drawn.empty());
+        for (const DrawnText& d : drawn) {
+            EXPECT_EQ(d.font.families().value(0).toStdString(), reportFace.toStdString()) << qPrintable(d.text);
+            EXPECT_EQ(QFontInfo(d.font).family().toStdString(), reportFace.toStdString()) << qPrintable(d.text);
+        }
+        std::printf("the report's and the label's Latin face: %s\n", qPrintable(reportFace));
+        return;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.filePath(QStringLiteral("fonts.conf"));
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+               "  <include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
+               "  <selectfont><rejectfont><pattern><patelt name=\"family\"><string>Liberation Sans</string>"
+               "</patelt></pattern></rejectfont></selectfont>\n</fontconfig>\n");
+    file.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), config);
+    env.insert(QStringLiteral("QV_LIBERATION_REJECTED"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ProofLabel.") + name});
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << qPrintable(output);
 }
 
 TEST_F(ProofLabel, LineEndsInTheVerdictStartNewLines)

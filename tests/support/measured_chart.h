@@ -51,6 +51,15 @@ inline void setIsoTolerances()
                                .greyBalanceDH = 1.5f});
 }
 
+// The overall verdict and every criterion's verdict passed, or all failed.
+inline void setEveryVerdict(bool passed)
+{
+    namespace CM = ColourManager;
+    CM::passed = CM::paperpassed = CM::averagepassed = CM::maximumpassed = CM::greybalancedhpassed = passed;
+    CM::cyandepassed = CM::magentadepassed = CM::yellowdepassed = CM::blackdepassed = passed;
+    CM::cyandhpassed = CM::magentadhpassed = CM::yellowdhpassed = CM::blackdhpassed = passed;
+}
+
 // A measured ISO chart of n patches: reference and measured values that differ per patch,
 // the special patches in the first row, the ISO tolerances and every criterion passed.
 inline void setMeasuredChart(int n)
@@ -99,9 +108,7 @@ inline void setMeasuredChart(int n)
     CM::AverageDE = 1.25f;
     CM::MaximumDE = 1.72f;
     CM::averagegreybalanceDH = 0.75f;
-    CM::passed = CM::paperpassed = CM::averagepassed = CM::maximumpassed = CM::greybalancedhpassed = true;
-    CM::cyandepassed = CM::magentadepassed = CM::yellowdepassed = CM::blackdepassed = true;
-    CM::cyandhpassed = CM::magentadhpassed = CM::yellowdhpassed = CM::blackdhpassed = true;
+    setEveryVerdict(true);
 }
 
 } // namespace TestSupport

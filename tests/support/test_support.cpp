@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <stdexcept>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +34,10 @@ void clearPlatformHooks()
     DynapdfMBS::apiLoadedHandler = nullptr;
     DynapdfMBS::hostFontsHandler = nullptr;
     DynapdfMBS::fileSaveHandler = nullptr;
+    DynapdfMBS::pageDeviceHandler = nullptr;
     SafeFile::writeFailureHook = nullptr;
+    SafeFile::writeFailureStep = SafeFile::WriteStep::Write;
+    SafeFile::unnamedTemporaries = true;
     Platform::clockHandler = nullptr;
 }
 
@@ -133,6 +139,17 @@ QString systemCmykProfilePath()
     return QFile::exists(p) ? p : QString();
 }
 
+void copyStoredLanguages(const QString& resources)
+{
+    const QString from = QStringLiteral(QV_SOURCE_DIR "/resources/package/Languages");
+    for (const QString& folder : QDir(from).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString to = resources + QStringLiteral("/Languages/") + folder;
+        QDir().mkpath(to);
+        for (const QString& file : QDir(from + QLatin1Char('/') + folder).entryList(QDir::Files))
+            QFile::copy(from + QLatin1Char('/') + folder + QLatin1Char('/') + file, to + QLatin1Char('/') + file);
+    }
+}
+
 TempEnvironment::TempEnvironment()
 {
     oldXdg_ = qgetenv("XDG_DATA_HOME");
@@ -213,26 +230,33 @@ SteppingClock::~SteppingClock()
     Platform::clockHandler = nullptr;
 }
 
-FifoWatch::FifoWatch(const QStringList& fifos)
+FifoWatch::FifoWatch(const QStringList& fifos) : inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
 {
-    for (const QString& f : fifos)
-        paths_.push_back(QFile::encodeName(f));
+    if (inotify_ < 0)
+        throw std::runtime_error(std::string("inotify_init1: ") + std::strerror(errno));
+    try {
+        for (const QString& f : fifos)
+            add(f);
+    } catch (...) {
+        ::close(inotify_);
+        throw;
+    }
     thread_ = std::thread([this] {
         while (!stop_) {
-            for (const QByteArray& path : paths_) {
-                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd < 0)
-                    continue;   // ENXIO: no reader has it open
-                struct stat st {};
-                const bool fifo = ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
-                ::close(fd);
-                if (!fifo)
-                    continue;   // the FIFO has been replaced by a file since
+            std::vector<QByteArray> paths;
+            {
                 std::lock_guard lock(mutex_);
-                const QString name = QFile::decodeName(path);
-                if (!opened_.contains(name))
-                    opened_ << name;
+                paths = paths_;
             }
+            // Only an open that another has made can succeed here (ENXIO otherwise), so this
+            // open adds no report of its own; opening a file put in the FIFO's place is
+            // harmless, as the watch follows the FIFO and not its name.
+            for (const QByteArray& path : paths) {
+                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            // Only frees a blocked reader; seeing an open does not rest on this pace.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
@@ -241,12 +265,54 @@ FifoWatch::FifoWatch(const QStringList& fifos)
 FifoWatch::~FifoWatch()
 {
     stop_ = true;
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
+    ::close(inotify_);
+}
+
+void FifoWatch::add(const QString& fifo)
+{
+    const QByteArray path = QFile::encodeName(fifo);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISFIFO(st.st_mode))
+        throw std::runtime_error("not a FIFO: " + fifo.toStdString());
+    const int wd = ::inotify_add_watch(inotify_, path.constData(), IN_OPEN | IN_DONT_FOLLOW);
+    if (wd < 0)
+        throw std::runtime_error("inotify_add_watch " + fifo.toStdString() + ": " + std::strerror(errno));
+    std::lock_guard lock(mutex_);
+    watches_.emplace_back(wd, fifo);
+    paths_.push_back(path);
+}
+
+void FifoWatch::collect()
+{
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(inotify_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;   // EAGAIN: nothing more queued
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            QString name;
+            if (event->mask & IN_Q_OVERFLOW)
+                name = QStringLiteral("(events lost: inotify queue overflowed)");
+            else if (event->mask & IN_OPEN)
+                for (const auto& [wd, fifo] : watches_)
+                    if (wd == event->wd)
+                        name = fifo;
+            if (!name.isEmpty() && !opened_.contains(name))
+                opened_ << name;
+        }
+    }
 }
 
 QStringList FifoWatch::opened()
 {
     std::lock_guard lock(mutex_);
+    collect();
     return opened_;
 }
 

@@ -54,6 +54,10 @@ QString systemCmykProfilePath();
 // and save, and the failing-write switch.
 void clearPlatformHooks();
 
+// Copies the program's stored language folders (Languages/<code>.lproj with their texts)
+// from the source tree into resources, the Resources folder of a temporary package.
+void copyStoredLanguages(const QString& resources);
+
 // A temporary application package and user data folder, installed as the program's
 // package and XDG data home for the life of the object.
 class TempEnvironment {
@@ -126,21 +130,30 @@ private:
     int reads_ = 0;
 };
 
-// Notes whether anything opens one of the given FIFOs for reading while the object lives:
-// a thread keeps trying to open each for writing without blocking, which succeeds only while
-// a reader has it open, and so also frees a reader blocked on it. No time limit is involved.
+// Notes whether anything opens one of the given FIFOs while the object lives. Each FIFO is
+// watched with inotify for every open of it (IN_OPEN), through any name that leads to it; the
+// kernel queues that event inside the open call, so opened() sees every open made before it
+// is called. A FIFO must exist when it is watched: a path that is not a FIFO throws. A thread
+// also keeps trying to open each FIFO for writing without blocking, which succeeds only while
+// a reader has it open or waits in its open, and so frees a reader blocked on it.
 class FifoWatch {
 public:
     explicit FifoWatch(const QStringList& fifos);
     ~FifoWatch();
     FifoWatch(const FifoWatch&) = delete;
     FifoWatch& operator=(const FifoWatch&) = delete;
-    // The FIFOs found opened for reading so far.
+    // Watches one more FIFO, one planted after the watch began.
+    void add(const QString& fifo);
+    // The FIFOs opened so far, each named once, as they were given.
     QStringList opened();
 
 private:
-    std::vector<QByteArray> paths_;
+    void collect();   // reads the queued events; mutex_ held
+
+    int inotify_ = -1;
     std::mutex mutex_;
+    std::vector<std::pair<int, QString>> watches_;   // watch descriptor, FIFO
+    std::vector<QByteArray> paths_;
     QStringList opened_;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -1,5 +1,7 @@
 // Tolerance texts in the locales of the six interface languages: a group separator is
 // refused in every one of them, a decimal in the locale's own notation is read as typed.
+// Every refused text is a grouped number the locale reads when group separators are allowed
+// (some locales group only from 10 000 up), so each of those rows fails if they were.
 #pragma once
 
 #include <QLocale>
@@ -32,7 +34,7 @@ inline const std::vector<ToleranceNotation>& toleranceNotations()
         {"nb_NO", QStringLiteral("0,75"), 0.75},
         {"pt_BR", QStringLiteral("1.000"), std::nullopt},
         {"pt_BR", QStringLiteral("2,5"), 2.5},
-        {"pt_PT", QStringLiteral("1 000"), std::nullopt},
+        {"pt_PT", QStringLiteral("10 000"), std::nullopt},   // groups only from 10 000 up
         {"pt_PT", QStringLiteral("2,5"), 2.5},
         {"es_ES", QStringLiteral("10.000"), std::nullopt},
         {"es_ES", QStringLiteral("1,5"), 1.5},

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <limits>
+
 using ChartFixture::Chart;
 
 namespace {
@@ -67,6 +69,10 @@ TEST_F(ChartLibraryTest, ListsExactlyTheValidChartsOfAMixedFolder)
     put(charts, QStringLiteral("empty.vqk"), QByteArray());
     put(charts + QStringLiteral("/sub.vqk"), QStringLiteral("inner.vqk"), chartBytes(QStringLiteral("Quorvanel ISO - Inner")));
     put(charts, QStringLiteral("z same name.vqk"), chartBytes(QStringLiteral("Quorvanel ISO - Bee")));
+    Chart passesEverything;
+    passesEverything.name = QStringLiteral("Quorvanel ISO - Infinite");
+    passesEverything.tolerances[3] = std::numeric_limits<float>::infinity();
+    put(charts, QStringLiteral("infinite.vqk"), passesEverything.bytes());
     ColourManager::currenttarget = QStringLiteral("gone.vqk");
 
     App::buildtargetlist();

@@ -8,6 +8,9 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+#include <iterator>
+
 using ChartFixture::Chart;
 using ChartFixture::sharedStateDump;
 
@@ -248,6 +251,63 @@ TEST_F(ChartReaderTest, RefusedFilesLeaveTheSharedStateExactlyAsItWas)
         SCOPED_TRACE(cut);
         EXPECT_FALSE(loadBytes(full.left(cut)));
         EXPECT_EQ(sharedStateDump(), before);
+    }
+}
+
+// A tolerance no one could have typed (not finite, or not above 0) makes the whole file
+// unreadable, in any of the four chart tolerances and the two hue tolerances of the grey
+// block; the extremes a user can type are read.
+TEST_F(ChartReaderTest, AToleranceThatCouldNotBeTypedRefusesTheFile)
+{
+    auto single = [](float v) {
+        BinaryWriter w;
+        w.writeSingle(v);
+        return w.bytes();
+    };
+    const struct {
+        const char* what;
+        QByteArray stored;   // the Single's four bytes in the file
+        bool accepted;
+    } values[] = {
+        {"NaN", QByteArray::fromHex("7fc00000"), false},
+        {"NaN with a payload and the sign set", QByteArray::fromHex("ffc12345"), false},
+        {"signalling NaN", QByteArray::fromHex("7f800001"), false},
+        {"+inf, also what 1e39 becomes as a Single", QByteArray::fromHex("7f800000"), false},
+        {"-inf", QByteArray::fromHex("ff800000"), false},
+        {"0", QByteArray::fromHex("00000000"), false},
+        {"-0", QByteArray::fromHex("80000000"), false},
+        {"-3.3", single(-3.3f), false},
+        {"the smallest Single above 0", QByteArray::fromHex("00000001"), true},
+        {"the largest Single", QByteArray::fromHex("7f7fffff"), true},
+    };
+    // Each tolerance in turn holds a marker value that is then overwritten in the bytes.
+    const float marker = 123.25f;
+    const std::function<void(Chart&)> positions[] = {
+        [=](Chart& c) { c.tolerances[0] = marker; }, [=](Chart& c) { c.tolerances[1] = marker; },
+        [=](Chart& c) { c.tolerances[2] = marker; }, [=](Chart& c) { c.tolerances[3] = marker; },
+        [=](Chart& c) { c.primaryDH = marker; },     [=](Chart& c) { c.greyDH = marker; },
+    };
+    for (size_t p = 0; p < std::size(positions); ++p) {
+        Chart c;
+        positions[p](c);
+        const QByteArray withMarker = c.bytes();
+        const qsizetype at = withMarker.indexOf(single(marker));
+        ASSERT_GE(at, 0);
+        ASSERT_EQ(withMarker.indexOf(single(marker), at + 1), -1);
+        for (const auto& v : values) {
+            SCOPED_TRACE(testing::Message() << "tolerance " << p << ": " << v.what);
+            QByteArray bytes = withMarker;
+            bytes.replace(at, 4, v.stored);
+            ChartReader::Refusal why = ChartReader::Refusal::None;
+            EXPECT_EQ(ChartReader::parse(bytes, &why).has_value(), v.accepted);
+            EXPECT_EQ(why, v.accepted ? ChartReader::Refusal::None : ChartReader::Refusal::BadTolerance);
+            if (!v.accepted) {
+                loadPrevious();
+                const QString before = sharedStateDump();
+                EXPECT_FALSE(loadBytes(bytes));
+                EXPECT_EQ(sharedStateDump(), before);
+            }
+        }
     }
 }
 

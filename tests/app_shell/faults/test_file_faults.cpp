@@ -298,15 +298,9 @@ TEST(UserFolder, FifoAndOutsideLinkAreRefusedAtOnce)
         };
         plant(s.file(QStringLiteral("Preferenced181")));
         // The clock of the program's waits moves 50 ms each time it is read: a wait that ran
-        // its time out would show as seconds. Every FIFO planted is watched for a reader.
+        // its time out would show as seconds. Every FIFO planted is watched for an open.
         TestSupport::SteppingClock clock(50000.0);
-        QStringList fifos;
-        if (fifo) {
-            for (const char* f : {"Preferenced181", "language", "pagesettings", "windowpositions"})
-                fifos << s.file(QLatin1String(f));
-            fifos << s.chartsFolder() + QStringLiteral("/planted.vqk");
-        }
-        TestSupport::FifoWatch watch(fifos);
+        TestSupport::FifoWatch watch(fifo ? QStringList{s.file(QStringLiteral("Preferenced181"))} : QStringList());
         EXPECT_FALSE(App::SetPreferences(false));
         EXPECT_EQ(s.messages, QStringList{Languages::getlang(Languages::lang_msgbox_errorloadingpref())});
         // Nothing is written over it later in this run.
@@ -320,6 +314,11 @@ TEST(UserFolder, FifoAndOutsideLinkAreRefusedAtOnce)
             plant(s.file(QLatin1String(side)));
         s.addUserChart(QStringLiteral("good.vqk"), QStringLiteral("Good"));
         plant(s.chartsFolder() + QStringLiteral("/planted.vqk"));
+        if (fifo) {
+            for (const char* side : {"language", "pagesettings", "windowpositions"})
+                watch.add(s.file(QLatin1String(side)));
+            watch.add(s.chartsFolder() + QStringLiteral("/planted.vqk"));
+        }
         if (!fifo)
             s.writeFile(outside, chartBytes(QStringLiteral("Outside")));
         TestSupport::StoredPreferences prefs;

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include <QCoreApplication>
@@ -278,8 +281,8 @@ TEST(PreferencesStore, OversizedStringsAndProoferListsKeepTheRecordAligned)
 // Older formats, other generations' file names and damaged files. Each case starts from the
 // initial state with a few sentinels set, so a field taken from the wrong bytes shows. A file
 // without its end mark, cut short or with a negative proofer count keeps the fields read whole
-// before the break and asks for the first-run window; an empty or garbage file is an older
-// format and resets.
+// before the break (and a proofer list cut among its names the names read whole) and asks for
+// the first-run window; an empty or garbage file is an older format and resets.
 TEST(PreferencesStore, OlderGenerationsAndDamagedFiles)
 {
     struct Case {
@@ -316,10 +319,11 @@ TEST(PreferencesStore, OlderGenerationsAndDamagedFiles)
         {"format 11 without its end mark", 3, file([](MainFile& f) { f.version = "1.1"; f.format = 11; f.mark = QString(); }),
          false, false, true, false, acme, 2, 7, "en"},
         {"zero proofers", 3, file([](MainFile& f) { f.count = 0; f.names.clear(); }), false, false, true, false, acme, 0, 1, "it"},
-        // The count and its names are one field: a damaged or cut list is not taken, and
-        // nothing after it is read.
+        // A negative count is not taken, nor a list cut before its first name is whole; a cut
+        // list keeps the names read whole. Nothing after the list is read.
         {"negative proofer count", 3, file([](MainFile& f) { f.count = -3; }), false, false, true, false, acme, 0, 7, "it"},
-        {"cut inside the proofer names", 3, [] { return MainFile().bytes().left(75); }, false, false, true, false, acme, 0, 7, "it"},
+        {"cut inside the first proofer name", 3, [] { return MainFile().bytes().left(75); }, false, false, true, false, acme, 0, 7, "it"},
+        {"cut inside the second proofer name", 3, [] { return MainFile().bytes().left(85); }, false, false, true, false, acme, 1, 7, "it"},
         {"older file cut before its end mark", 2,
          [] { MainFile f; f.version = "1.3"; f.format = 13; f.mark = QString(); return f.bytes().chopped(1); },
          false, false, true, true, acme, 2, 7, "en"},
@@ -342,8 +346,9 @@ TEST(PreferencesStore, OlderGenerationsAndDamagedFiles)
         EXPECT_EQ(App::SetPreferences(false), c.result);
         EXPECT_EQ(s.messages.contains(QStringLiteral("Resetting Preferences")), c.reset);
         EXPECT_EQ(ColourManager::usecharttolerances, c.reset);
-        if (c.reset)
+        if (c.reset) {
             EXPECT_EQ(Windowpositions::suggestleft, 367);   // the defaults' positions
+        }
         EXPECT_EQ(App::windowtoopen == QStringLiteral("setdefaultswindow"), c.firstRun);
         EXPECT_EQ(ColourManager::companyname, c.company);
         EXPECT_EQ(ColourManager::totalprinters, c.printers);
@@ -367,6 +372,65 @@ TEST(PreferencesStore, OlderGenerationsAndDamagedFiles)
     }
 }
 
+// A tolerance no one could have typed (not finite, or not above 0 once kept as a Single) is
+// damage: that field keeps the value it had, the default at start-up, every other field is
+// read, and the first-run window is asked for. The extremes a user can type are read.
+TEST(PreferencesStore, AToleranceThatCouldNotBeTypedIsNotTaken)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        double stored;
+        bool taken;
+    } values[] = {
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), false},
+        {"NaN with a payload and the sign set", std::bit_cast<double>(0xfff4000000000001ull), false},
+        {"+inf", inf, false},
+        {"-inf", -inf, false},
+        {"0", 0.0, false},
+        {"-0", -0.0, false},
+        {"-3.3", -3.3, false},
+        {"1e39, infinite as a Single", 1e39, false},
+        {"1e-50, 0 as a Single", 1e-50, false},
+        {"the smallest Single above 0", std::numeric_limits<float>::denorm_min(), true},
+        {"the largest Single", std::numeric_limits<float>::max(), true},
+    };
+    using namespace ColourManager;
+    const struct {
+        double MainFile::*field;
+        float* state;
+    } fields[] = {
+        {&MainFile::primary, &prefsprimarytolerance},     {&MainFile::paper, &prefspapertolerance},
+        {&MainFile::maximum, &prefsmaximumtolerance},     {&MainFile::average, &prefsaveragetolerance},
+        {&MainFile::primaryDH, &prefsprimaryDHTolerance}, {&MainFile::greyDH, &prefsgreybalanceDHTolerance},
+    };
+    const MainFile whole;
+    for (size_t damaged = 0; damaged < std::size(fields); ++damaged) {
+        for (const auto& v : values) {
+            SCOPED_TRACE(testing::Message() << "tolerance " << damaged << ": " << v.what);
+            ShellEnvironment s;
+            s.addUserChart(QStringLiteral("c.vqk"), QStringLiteral("Quorvanel ISO - C"));
+            MainFile f;
+            f.*fields[damaged].field = v.stored;
+            s.writeFile(mainFile(s), f.bytes());
+            const float initial = *fields[damaged].state;
+
+            EXPECT_EQ(App::SetPreferences(false), v.taken);
+            EXPECT_EQ(*fields[damaged].state, v.taken ? static_cast<float>(v.stored) : initial);
+            EXPECT_EQ(App::windowtoopen == QStringLiteral("setdefaultswindow"), !v.taken);
+            for (size_t other = 0; other < std::size(fields); ++other) {
+                if (other != damaged) {
+                    EXPECT_EQ(*fields[other].state, static_cast<float>(whole.*fields[other].field)) << other;
+                }
+            }
+            EXPECT_EQ(companyname, whole.company);
+            EXPECT_EQ(totalprinters, 2);
+            EXPECT_EQ(App::dateformat, whole.dateformat);
+            EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join(" | ").toStdString();
+        }
+    }
+}
+
 namespace {
 
 // Every property the main file holds, as text, to compare the state before and after a read.
@@ -385,9 +449,10 @@ QStringList mainFileState()
 } // namespace
 
 // The main file the program writes, cut short: every field read whole before the cut is kept,
-// the field the cut falls in and all after it keep their values, the first-run window is asked
-// for and the result is False. A cut inside the version string leaves an empty version: the
-// file resets like an older one.
+// the field the cut falls in and all after it keep their values (but a proofer list cut among
+// its names keeps the names read whole), the first-run window is asked for and the result is
+// False. A cut inside the version string leaves an empty version: the file resets like an
+// older one.
 TEST(PreferencesStore, AFileCutShortKeepsEveryFieldReadWholeBeforeTheCut)
 {
     ShellEnvironment s;
@@ -434,7 +499,10 @@ TEST(PreferencesStore, AFileCutShortKeepsEveryFieldReadWholeBeforeTheCut)
     r.readBoolean(); mark();                                         // 3 chart tolerances
     for (int i = 0; i < 4; ++i) { r.readDouble(); mark(); }          // 4 to 7 dE tolerances
     r.readPString(); mark();                                         // 8 current proofer
-    for (int n = r.readInt8(); n > 0; --n) r.readPString(); mark();  // 9 proofers
+    ASSERT_EQ(r.readInt8(), 2);                                      // 9 proofers: the count,
+    r.readPString();                                                 //   the first name
+    const qint64 firstNameEnd = r.position();
+    r.readPString(); mark();                                         //   and the second
     r.readBoolean(); mark();                                         // 10 inspector
     r.readPString(); mark();                                         // 11 unnamed
     r.readBoolean(); mark();                                         // 12 open PDF
@@ -449,11 +517,16 @@ TEST(PreferencesStore, AFileCutShortKeepsEveryFieldReadWholeBeforeTheCut)
     // The properties of mainFileState() each field after the version sets.
     const std::vector<std::vector<int>> sets = {{0}, {1, 2}, {3}, {4}, {5}, {6}, {7}, {8}, {9, 10, 11}, {12},
                                                 {13}, {14}, {15}, {16}, {17}, {18}, {19}};
-    auto stateKeeping = [&](int kept) {
+    // The state after a read cut at cut, which keeps kept fields after the version.
+    auto stateKeeping = [&](int kept, qint64 cut) {
         QStringList expected = initial;
         for (int f = 0; f < kept; ++f)
             for (int i : sets.at(f))
                 expected[i] = written.at(i);
+        if (cut >= firstNameEnd && cut < fieldEnd[9]) {   // the list with its first name alone
+            expected[9] = QStringLiteral("1");
+            expected[10] = written.at(10);
+        }
         return expected;
     };
     auto readCut = [&](qint64 cut) {
@@ -479,6 +552,8 @@ TEST(PreferencesStore, AFileCutShortKeepsEveryFieldReadWholeBeforeTheCut)
         {"inside the paper tolerance", fieldEnd[4] + 5, 4},
         {"after the current proofer", fieldEnd[8], 8},
         {"after the proofer count", fieldEnd[8] + 1, 8},
+        {"inside the first proofer name", fieldEnd[8] + 3, 8},
+        {"after the first proofer name", firstNameEnd, 8},
         {"inside the second proofer name", fieldEnd[9] - 2, 8},
         {"after the proofer names", fieldEnd[9], 9},
         {"inside the unnamed field", fieldEnd[10] + 2, 10},
@@ -498,7 +573,7 @@ TEST(PreferencesStore, AFileCutShortKeepsEveryFieldReadWholeBeforeTheCut)
             EXPECT_EQ(mainFileState(), expected);
             EXPECT_EQ(Windowpositions::suggestleft, 367);
         } else {
-            EXPECT_EQ(mainFileState(), stateKeeping(c.kept));
+            EXPECT_EQ(mainFileState(), stateKeeping(c.kept, c.cut));
         }
     }
 
@@ -508,7 +583,7 @@ TEST(PreferencesStore, AFileCutShortKeepsEveryFieldReadWholeBeforeTheCut)
         readCut(cut);
         const int kept = static_cast<int>(std::count_if(fieldEnd.begin() + 1, fieldEnd.end() - 1,
                                                         [cut](qint64 end) { return end <= cut; }));
-        EXPECT_EQ(mainFileState(), stateKeeping(kept));
+        EXPECT_EQ(mainFileState(), stateKeeping(kept, cut));
         EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join(" | ").toStdString();
     }
 

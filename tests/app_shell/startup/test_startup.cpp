@@ -18,10 +18,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QGroupBox>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -185,48 +183,6 @@ TEST(Initialise, AMissingMainWindowIsAnInitialisingError)
     EXPECT_EQ(sim.messages, QStringList{QStringLiteral("Error Initialising")});
     EXPECT_FALSE(Startup::quitRequested());
     Windows::mainwindow = nullptr;
-}
-
-// Whether any image-format plugin is loaded into this process.
-bool imageFormatPluginsLoaded()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
-}
-
-// Group boxes, titled or not, with a check box or not, look as the platform style draws them;
-// when that is Fusion, drawing them loads no image-format plugin.
-TEST(DeferredIconStyle, GroupBoxesDrawAsThePlatformStyleDraws)
-{
-    auto* style = dynamic_cast<DeferredIconStyle*>(QApplication::style());
-    ASSERT_NE(style, nullptr);
-    const bool pluginsBefore = imageFormatPluginsLoaded();
-    const struct {
-        const char* title;
-        bool checkable;
-    } cases[] = {{"Results", false}, {"", false}, {"Results", true}, {"", true}};
-    std::vector<QImage> drawn;
-    for (const auto& c : cases) {
-        QGroupBox box(QString::fromLatin1(c.title));
-        box.setCheckable(c.checkable);
-        box.resize(180, 90);
-        drawn.push_back(box.grab().toImage());
-    }
-    if (!pluginsBefore && style->baseStyle()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0) {
-        EXPECT_FALSE(imageFormatPluginsLoaded());
-    }
-    // A platform style of its own: the program style's base draws through the program style.
-    const std::unique_ptr<QStyle> platform(QStyleFactory::create(style->baseStyle()->name()));
-    ASSERT_NE(platform, nullptr);
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].title);
-        SCOPED_TRACE(cases[i].checkable);
-        QGroupBox box(QString::fromLatin1(cases[i].title));
-        box.setStyle(platform.get());
-        box.setCheckable(cases[i].checkable);
-        box.resize(180, 90);
-        EXPECT_EQ(drawn[i], box.grab().toImage());
-    }
 }
 
 // The program's style hands out the tool-bar extension icons unread; once drawn they are the

@@ -101,6 +101,12 @@ TEST(CalibrateThread, InstrumentCallsNeverOverlap)
         I1CModul::I1IsConnected();
         pollWaited = released;
         I1CModul::kitMutex().waitHook = nullptr;
+        // A poll that did not wait has overlapped the calibration: end the calibration now,
+        // so the fault shows at once rather than when the watchdog runs out.
+        if (!released) {
+            released = true;
+            sim.advanceClock(0.3);
+        }
     });
     EXPECT_FALSE(guard.fired());
     EXPECT_TRUE(polledDuringCalibration);

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +78,9 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
         say("opened", true);
         say("langcode", Languages::langcode);
         say("cancel_caption", Languages::lang_button_cancel());
+        // Qt's own Cancel, as the language confirmation shows it.
+        const auto box = Platform::MakeMessageBox({QString(), QString(), Platform::MsgOKCancelStop});
+        say("qt_cancel", box->button(QMessageBox::Cancel)->text());
         if (phase == QLatin1String("switch")) {
             chooseItalian(QString());   // a confirmed switch quits by itself
         } else if (phase == QLatin1String("readonly")) {
@@ -162,6 +166,7 @@ TEST(LanguageSwitch, ConfirmedSwitchToItalianShowsAtTheNextStart)
     const E2E::ChildRun run = inst.start(QStringLiteral("switch"));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.facts.value("langcode_before"), "en");
+    EXPECT_EQ(run.facts.value("qt_cancel"), "Cancel");
     EXPECT_EQ(run.facts.value("prefs_open"), "1");
     EXPECT_EQ(run.facts.value("langcode_after"), "it");
     EXPECT_EQ(run.facts.value("main_visible_after"), "0");
@@ -175,6 +180,7 @@ TEST(LanguageSwitch, ConfirmedSwitchToItalianShowsAtTheNextStart)
     EXPECT_TRUE(next.messages.isEmpty()) << next.messages.join(" | ").toStdString();
     EXPECT_EQ(next.facts.value("langcode"), "it");
     EXPECT_EQ(next.facts.value("cancel_caption"), "Annulla");
+    EXPECT_EQ(next.facts.value("qt_cancel"), "Annulla");
 }
 
 TEST(LanguageSwitch, FailedSwitchInAReadOnlyPackageKeepsEnglish)

@@ -289,6 +289,28 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
     // Quits through the File menu's Quit once the windows have settled, as a user would.
     auto quitLater = [afterSettling] { afterSettling([] { MenuHandlers::quitApplication(); }); };
 
+    // The first start is killed in the middle of the install of the factory charts: inside
+    // the write of chart number QV_KILL_AT_CHART (from 1), or, with 0, once they are all
+    // copied, before they are put in place.
+    if (phase == QLatin1String("killed_in_install")) {
+        static const int killAt = qEnvironmentVariableIntValue("QV_KILL_AT_CHART");
+        static int written = 0;
+        if (killAt > 0) {
+            SafeFile::writeFailureHook = [](const QString& path) {
+                if (path.endsWith(QStringLiteral(".vqk")) && ++written == killAt)
+                    std::_Exit(9);
+                return false;
+            };
+        } else {
+            static const int total = static_cast<int>(QDir(package + QStringLiteral("/Resources/Charts")).entryList(QDir::Files).size());
+            App::copychartsStepHook = [](const QString&) {
+                if (++written == total)
+                    std::_Exit(9);
+                return true;
+            };
+        }
+    }
+
     QTimer driver;
     bool driven = false;
     QObject::connect(&driver, &QTimer::timeout, [&, quitLater] {
@@ -326,8 +348,9 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
             say("listed_charts", listed.join(QLatin1Char('|')));
             quitLater();
         } else if (phase == QLatin1String("killed_in_saves")) {
-            // The program is killed while a factory chart's copy and a preferences save are
-            // both half written.
+            // The program is killed while a factory chart's copy and a preferences save both
+            // stand under their temporary names, just before their renames.
+            SafeFile::writeFailureStep = SafeFile::WriteStep::Rename;
             SafeFile::writeFailureHook = [](const QString& path) {
                 if (path.endsWith(QStringLiteral("/Preferenced181")))
                     std::_Exit(9);
@@ -410,16 +433,18 @@ public:
     void removeLibrary() { QFile::remove(package + QStringLiteral("/Frameworks/i1C.framework/libi1C.so")); }
     QString userFile(const QString& name) const { return dataHome + QStringLiteral("/Quorvanel/") + name; }
 
-    ChildRun start(const QString& phase) const
+    ChildRun start(const QString& phase, const QMap<QString, QString>& environment = {}) const
     {
         // The user's preferred language, which names the active localisation folder.
-        return E2E::startChild(phase, package, dataHome, environment());
+        QMap<QString, QString> all = environment;
+        all.insert(userLanguage());
+        return E2E::startChild(phase, package, dataHome, all);
     }
     std::unique_ptr<E2E::RunningChild> startInBackground(const QString& phase) const
     {
-        return std::make_unique<E2E::RunningChild>(phase, package, dataHome, environment());
+        return std::make_unique<E2E::RunningChild>(phase, package, dataHome, userLanguage());
     }
-    static QMap<QString, QString> environment() { return {{QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8")}}; }
+    static QMap<QString, QString> userLanguage() { return {{QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8")}}; }
 
     QTemporaryDir dir;
     QString package;
@@ -728,6 +753,40 @@ TEST(StartUp, AStartOnAFaultyDiskTellsTheReasonOnce)
         EXPECT_EQ(run.facts.value("boxes_after_acting"), "2");
         ASSERT_GE(run.messages.size(), 2);
         EXPECT_TRUE(run.messages.at(1).contains(QStringLiteral(": ") + qt_error_string(ENOSPC)));
+    }
+}
+
+// A first start killed anywhere in the install of the factory charts leaves no chart folder
+// or the whole set, never a few: the next start then lists every factory chart, and the
+// temporary folder of the killed install is gone.
+TEST(StartUp, AFirstStartKilledDuringTheChartInstallLeavesAllChartsOrNone)
+{
+    Installation probe;
+    ASSERT_GE(probe.chartCount, 2);
+    for (int killAt = 0; killAt <= probe.chartCount; ++killAt) {
+        SCOPED_TRACE(killAt == 0 ? std::string("killed after the last copy") : "killed in chart " + std::to_string(killAt));
+        Installation inst;
+        const QString user = inst.dataHome + QStringLiteral("/Quorvanel");
+        const QString charts = user + QStringLiteral("/Charts");
+        const ChildRun killed = inst.start(QStringLiteral("killed_in_install"),
+                                           {{QStringLiteral("QV_KILL_AT_CHART"), QString::number(killAt)}});
+        EXPECT_EQ(killed.exitCode, 9);
+        EXPECT_FALSE(killed.facts.contains(QStringLiteral("opened")));
+        EXPECT_FALSE(QFileInfo::exists(charts));
+        // What the kill left: the temporary folder with the charts copied so far.
+        const QStringList left = TestSupport::entries(user);
+        ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(SafeFile::isWriteTemporary(left.at(0))) << left.at(0).toStdString();
+        EXPECT_EQ(TestSupport::entries(user + QLatin1Char('/') + left.at(0)).size(), killAt == 0 ? probe.chartCount : killAt - 1);
+
+        const ChildRun again = inst.start(QStringLiteral("listing"));
+        EXPECT_EQ(again.exitCode, 0);
+        EXPECT_TRUE(again.messages.isEmpty()) << again.messages.join(" | ").toStdString();
+        EXPECT_EQ(again.facts.value("listed_charts").split(QLatin1Char('|')).size(), inst.chartCount);
+        EXPECT_EQ(QDir(charts).entryList(QDir::Files | QDir::Hidden).size(), inst.chartCount);
+        QStringList userItems = TestSupport::entries(user);
+        EXPECT_FALSE(userItems.contains(left.at(0)));
+        EXPECT_TRUE(userItems.filter(QStringLiteral("quorvanel-tmp")).isEmpty()) << userItems.join(' ').toStdString();
     }
 }
 

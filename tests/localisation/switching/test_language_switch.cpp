@@ -226,6 +226,34 @@ TEST_F(LanguageSwitch, MenuSwitchAsksOnlyForAnotherLanguageAndSwitchesOnOK)
     EXPECT_TRUE(QFileInfo::exists(active() + QStringLiteral("/texts.json")));
 }
 
+// The active folder belongs to the package, so another user's switch changes the language
+// in force while this user's stored code stays as it was.
+TEST_F(LanguageSwitch, TheMenusCompareWithTheLanguageInForceNotTheStoredCode)
+{
+    TestSupport::copyStoredLanguages(env.resources());
+    ASSERT_TRUE(Languages::setlang(QStringLiteral("zh_CN")));
+    Languages::langcode = QStringLiteral("en");
+    Languages::loadActiveFolder();
+    EXPECT_EQ(Languages::languageinforce(), QStringLiteral("zh_CN"));
+
+    EXPECT_FALSE(Languages::askToSwitch(QStringLiteral("zh_cn")));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(Languages::askToSwitch(QStringLiteral("en")));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Languages::langcode, QStringLiteral("en"));
+    Languages::loadActiveFolder();
+    EXPECT_EQ(Languages::lang_button_cancel(), QStringLiteral("Cancel"));
+    EXPECT_EQ(Languages::languageinforce(), QStringLiteral("en"));
+
+    // Texts of no stored folder: the stored code stands for them. No texts: English.
+    writeFile(active() + QStringLiteral("/texts.json"), "{\"Languages.lang_button_ok\": \"Okay\"}");
+    Languages::loadActiveFolder();
+    Languages::langcode = QStringLiteral("it");
+    EXPECT_EQ(Languages::languageinforce(), QStringLiteral("it"));
+    Languages::clearTexts();
+    EXPECT_EQ(Languages::languageinforce(), QStringLiteral("en"));
+}
+
 TEST_F(LanguageSwitch, StartUpCheck)
 {
     const QString question = Languages::lang_msgbox_changelanguage();

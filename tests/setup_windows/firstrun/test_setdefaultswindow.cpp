@@ -184,14 +184,23 @@ TEST_F(FirstRunWindow, WithoutTheEciChartTheFirstRowIsPreselected)
     EXPECT_EQ(ColourManager::currenttarget, QStringLiteral("A first.vqk"));
 }
 
-TEST_F(FirstRunWindow, LanguageMenuListsTheSixLanguagesWithTheCurrentOneSelected)
+TEST_F(FirstRunWindow, LanguageMenuListsTheSixLanguagesWithTheOneInForceSelected)
 {
+    // The language a switch left in the package (none: English) is selected, whatever the
+    // user's stored code.
+    TestSupport::copyStoredLanguages(env.resources());
+    Platform::preferredLanguagesHandler = [] { return QStringList{QStringLiteral("en")}; };
     struct Case {
+        const char* inForce;
         const char* langcode;
         int row;
     };
-    for (const Case& c : {Case{"en", 0}, Case{"PT", 3}, Case{"zh_cn", 5}, Case{"xx", 0}}) {
+    for (const Case& c : {Case{nullptr, "zh_CN", 0}, Case{"PT", "en", 3}, Case{"zh_cn", "en", 5}}) {
+        if (c.inForce) {
+            ASSERT_TRUE(Languages::setlang(QString::fromLatin1(c.inForce)));
+        }
         Languages::langcode = QString::fromLatin1(c.langcode);
+        Languages::loadActiveFolder();
         class setdefaultswindow* w = open();
         ASSERT_EQ(w->languagemenu->count(), 6);
         EXPECT_EQ(w->languagemenu->currentIndex(), c.row) << c.langcode;

@@ -417,10 +417,12 @@ TEST_F(Fixture, LanguageSwitch)
     QTest::mouseClick(w->OK, Qt::LeftButton);
     EXPECT_TRUE(boxes.isEmpty());
 
-    // A code that is none of the six: "English" is shown and OK asks to switch to it.
+    // A stored code that is none of the six: English, the language in force, is shown, and
+    // choosing another one asks to switch to it.
     Languages::langcode = QStringLiteral("fr");
     w = open();
     EXPECT_EQ(w->languagemenu->currentText(), QStringLiteral("English"));
+    w->languagemenu->setCurrentIndex(1);
     answers << Platform::MsgCancel;
     QTest::mouseClick(w->OK, Qt::LeftButton);
     ASSERT_EQ(boxes.size(), 1);
@@ -450,6 +452,37 @@ TEST_F(Fixture, LanguageSwitch)
               QByteArray("{\"Languages.lang_button_ok\": \"OK it\"}"));
     EXPECT_EQ(ColourManager::companyname, QStringLiteral("Before Quit"));
     EXPECT_EQ(PrefswindowIfExists(), nullptr);
+}
+
+// The language lives in the package, shared by its users, the code in each user's
+// preferences: another user's switch to Chinese leaves this user's stored English behind.
+TEST_F(Fixture, TheMenuShowsTheLanguageInForceAndSwitchesToTheStoredOne)
+{
+    TestSupport::copyStoredLanguages(env.env.resources());
+    ASSERT_TRUE(Languages::setlang(QStringLiteral("zh_CN")));   // the other user's switch
+    Languages::langcode = QStringLiteral("en");
+    Languages::loadActiveFolder();
+
+    // Chinese is shown; kept, nothing is asked.
+    class Prefswindow* w = open();
+    EXPECT_EQ(w->languagemenu->currentText(), QStringLiteral("\u4e2d\u6587\u7b80\u4f53\u5b57"));
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(quits, 0);
+
+    // English, the stored code, is asked for and switched to.
+    w = open();
+    w->languagemenu->setCurrentIndex(w->languagemenu->findData(QStringLiteral("en")));
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, Languages::lang_msgbox_changelanguage());
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(Languages::langcode, QStringLiteral("en"));
+    EXPECT_EQ(TestSupport::readFile(env.env.resources() + QStringLiteral("/en.lproj/texts.json")),
+              TestSupport::readFile(env.env.resources() + QStringLiteral("/Languages/en.lproj/texts.json")));
+    Languages::loadActiveFolder();
+    EXPECT_EQ(Languages::languageinforce(), QStringLiteral("en"));
 }
 
 TEST_F(Fixture, EscapeClosesThroughTheClosePath)

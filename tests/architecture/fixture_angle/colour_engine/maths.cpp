@@ -1,3 +1,3 @@
 #include <cmath>
-#include <QString>
+#include <string>
 #include <app_shell/app.h>

@@ -1,1 +1,2 @@
-#include "platform/instrument_kit/eyeonembs.h"
+#pragma once
+struct I1CModul;

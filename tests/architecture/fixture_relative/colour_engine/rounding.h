@@ -1,2 +1,3 @@
 #pragma once
 #include "../platform/binarystream.h"
+struct Rounding;

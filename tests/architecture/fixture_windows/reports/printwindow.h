@@ -1,2 +1,3 @@
 #pragma once
 #include "app_shell/windows.h"
+struct PrintWindow;

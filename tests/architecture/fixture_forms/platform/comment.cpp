@@ -1,0 +1,3 @@
+// A comment between the directive and the name.
+#include "platform/platform.h"
+#include /* c */ "app_shell/app.h"

@@ -1,0 +1,3 @@
+// The directive spelled with the %: digraph.
+#include "platform/platform.h"
+%:include "app_shell/app.h"

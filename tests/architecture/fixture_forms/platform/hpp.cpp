@@ -1,0 +1,3 @@
+// The include inside a .hpp file.
+#include "platform/platform.h"
+#include "platform/parts.hpp"

@@ -1,0 +1,3 @@
+// The include inside a .inc file.
+#include "platform/platform.h"
+#include "platform/parts.inc"

@@ -1,0 +1,4 @@
+// The directive split over two lines.
+#include "platform/platform.h"
+#include \
+"app_shell/app.h"

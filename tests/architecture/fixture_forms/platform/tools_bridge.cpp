@@ -1,0 +1,3 @@
+// The include inside a header of tools/.
+#include "platform/platform.h"
+#include "tools/bridge.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "app_shell/app.h"
+struct SupportBridge;
