@@ -3,6 +3,7 @@
 #include "app_shell/app.h"
 #include "app_shell/chartreader.h"
 #include "app_shell/periodicyield.h"
+#include "app_shell/savefailures.h"
 
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
@@ -13,10 +14,33 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace {
 
 // A factory item larger than this is not a chart and is not copied.
 constexpr qint64 maxFactoryItemBytes = 1024 * 1024;
+
+// Makes folder with its parents: the empty text, or the system's reason when that fails.
+QString makeFolder(const QString& folder)
+{
+    if (QDir().mkpath(folder))
+        return QString();
+    // mkpath keeps no reason: the first folder on the way that cannot be made gives it.
+    QFileInfo step(folder);
+    while (!step.dir().exists() && !step.dir().isRoot())
+        step = QFileInfo(step.absolutePath());
+    if (::mkdir(QFile::encodeName(step.absoluteFilePath()).constData(), 0777) == 0 || errno == EEXIST)
+        return QString();
+    return qt_error_string(errno);
+}
+
+// A box's text with the system's reason, when there is one, on a line of its own after it.
+QString withReason(const QString& text, const QString& reason)
+{
+    return reason.isEmpty() ? text : text + QLatin1Char('\r') + reason;
+}
 
 // The first install: the factory charts are copied into a temporary folder beside the chart
 // folder, which is then renamed into place. A kill therefore leaves no chart folder (the
@@ -25,7 +49,8 @@ constexpr qint64 maxFactoryItemBytes = 1024 * 1024;
 bool installFactoryCharts(const QDir& factory, const QStringList& items, const QString& charts)
 {
     bool stopped = false;
-    bool copyFailed = false;
+    QString failedPath;    // the chart that could not be copied, in the chart folder
+    QString copyFailure;   // and its error, naming it there
     QString why;
     const bool installed = SafeFile::createFolderAtomically(charts, [&](const QString& temporary) {
         for (const QString& item : items) {
@@ -33,7 +58,8 @@ bool installFactoryCharts(const QDir& factory, const QStringList& items, const Q
             QString itemWhy;
             if (!SafeFile::copyFileAtomically(factory.filePath(item), target, maxFactoryItemBytes, &itemWhy)) {
                 qWarning("copycharts: %s: %s", qPrintable(item), qPrintable(itemWhy));
-                copyFailed = true;
+                failedPath = charts + QLatin1Char('/') + item;
+                copyFailure = itemWhy.startsWith(temporary) ? charts + itemWhy.mid(temporary.size()) : itemWhy;
                 return false;
             }
             App::yield();
@@ -47,13 +73,16 @@ bool installFactoryCharts(const QDir& factory, const QStringList& items, const Q
     if (installed || stopped)
         return installed;
     qWarning("copycharts: %s", qPrintable(why));
-    // No temporary folder could be made (a read-only or full folder) or the finished one not
-    // put in place: the chart folder could not be created. A chart that could not be copied
-    // is a save that failed.
-    if (copyFailed)
-        Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotsavefiles(), QDir::toNativeSeparators(charts)));
-    else
-        Platform::MsgBox(Languages::getlang(QStringLiteral("Cannot Create Chart Folder")));
+    // A chart that could not be copied is a save that failed. Otherwise no temporary folder
+    // could be made (a read-only or full folder) or the finished one not put in place: the
+    // chart folder could not be created.
+    if (!failedPath.isEmpty()) {
+        SaveFailures::tell(charts, failedPath, copyFailure);
+    } else {
+        SaveFailures::tellOnce(withReason(Languages::getlang(QStringLiteral("Cannot Create Chart Folder")),
+                                          SaveFailures::detail(why, App::userFolder())),
+                               why.startsWith(charts) ? why.mid(charts.size()) : why);
+    }
     return false;
 }
 
@@ -118,7 +147,8 @@ bool App::buildtargetlist()
     if (n == 0 && copycharts())
         n = scan();
     knowncharts = n;
-    if (n == 0)
+    // When the factory charts could not be saved, the box that said why stands for this one.
+    if (n == 0 && !SaveFailures::awaitingUser())
         Platform::MsgBox(Languages::getlang(QStringLiteral("No chart definition is available")));
 
     // The scan left the last chart of the folder loaded: the current chart is put back in
@@ -136,9 +166,9 @@ bool App::copycharts()
         return false;
     const QString user = userFolder();
     if (!QFileInfo::exists(user)) {
-        QDir().mkpath(user);
+        const QString why = makeFolder(user);
         if (!filetimeout(user, 2)) {
-            Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotcreatepreffolder()));
+            Platform::MsgBox(withReason(Languages::getlang(Languages::lang_msgbox_cannotcreatepreffolder()), why));
             return false;
         }
     }
@@ -173,7 +203,7 @@ bool App::copycharts()
             // The next copies would fail the same way (full disk, read-only folder): say it
             // once and stop.
             qWarning("copycharts: %s: %s", qPrintable(item), qPrintable(why));
-            Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotsavefiles(), QDir::toNativeSeparators(charts)));
+            SaveFailures::tell(charts, target, why);
             break;
         }
         filetimeout(target, 2);

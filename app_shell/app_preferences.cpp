@@ -5,6 +5,7 @@
 #include "app_shell/app.h"
 #include "app_shell/app_startup.h"
 #include "app_shell/pagesetup.h"
+#include "app_shell/savefailures.h"
 #include "app_shell/tolerancetext.h"
 #include "app_shell/upgradewindow.h"
 #include "app_shell/windows.h"
@@ -377,20 +378,23 @@ const std::array<int32_t*, 6>& positionFields()
 
 // Writes the side files and the main file from the shared state. Each file is replaced
 // whole or keeps its old content; when any cannot be written (full disk, read-only folder,
-// something that is not a file in its place) the user is told once, naming the folder, and
-// the result is False.
+// something that is not a file in its place) the user is told once, naming the folder and
+// the first failure's reason, and the result is False.
 bool writeAll()
 {
     using namespace ColourManager;
 
-    QString failedFolder;
-    auto save = [&failedFolder](const QString& path, const QByteArray& bytes) {
+    QString failedPath;
+    QString failure;
+    auto save = [&failedPath, &failure](const QString& path, const QByteArray& bytes) {
         QString why;
         if (SafeFile::writeFileAtomically(path, bytes, &why))
             return true;
         qWarning("preferences not saved: %s", qPrintable(why));
-        if (failedFolder.isEmpty())
-            failedFolder = QFileInfo(path).absolutePath();
+        if (failedPath.isEmpty()) {
+            failedPath = path;
+            failure = why;
+        }
         return false;
     };
 
@@ -414,9 +418,9 @@ bool writeAll()
     w.writePString(QString::fromLatin1(endMark));
     save(mainFilePath(newestGeneration), w.bytes());
 
-    if (failedFolder.isEmpty())
+    if (failedPath.isEmpty())
         return true;
-    Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotsavefiles(), QDir::toNativeSeparators(failedFolder)));
+    SaveFailures::tell(QFileInfo(failedPath).absolutePath(), failedPath, failure);
     return false;
 }
 

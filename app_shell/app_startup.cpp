@@ -4,16 +4,22 @@
 #include "app_shell/app_menu.h"
 #include "app_shell/app_preferences.h"
 #include "app_shell/deferredicons.h"
+#include "app_shell/savefailures.h"
+#include "app_shell/singleinstance.h"
 #include "app_shell/windows.h"
 #include "colour_engine/calibratethread.h"
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
 #include "platform/platform.h"
+#include "platform/singlecopy.h"
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -50,6 +56,64 @@ void showDefaultView()
     });
 }
 
+// The modal dialogs in the order they were shown, the one in force last.
+std::vector<QPointer<QWidget>>& modalsShown()
+{
+    static std::vector<QPointer<QWidget>> shown;
+    return shown;
+}
+
+void noteShown(QWidget* w)
+{
+    auto& shown = modalsShown();
+    std::erase_if(shown, [w](const QPointer<QWidget>& p) { return !p || p == w || !p->isVisible(); });
+    shown.emplace_back(w);
+}
+
+// A later start's request: the main window comes to the front, out of its minimised state,
+// and the modal dialogs open over it come in front of it again, in the order they were
+// shown, the one in force on top and active.
+void comeToFront()
+{
+    MainWindowServices* w = Windows::existingMainwindowIfAny();
+    if (w && w->widget()->isVisible()) {
+        QWidget* m = w->widget();
+        m->setWindowState(m->windowState() & ~Qt::WindowMinimized);
+        bringUp(m);
+    }
+    for (const QPointer<QWidget>& modal : modalsShown()) {
+        if (modal && modal->isVisible())
+            modal->raise();
+    }
+    if (QWidget* modal = QApplication::activeModalWidget())
+        bringUp(modal);
+}
+
+// One copy of the program per user folder. False when this start ends at once: another copy
+// runs for the folder and has come to the front (exit code 0), or does not answer (1). A lock
+// that cannot be taken at all lets the program run, without the start-up clean-up.
+bool claimUserFolder(int* exitCode)
+{
+    if (Platform::ApplicationSupportFolder().isEmpty())
+        return true;
+    QString why;
+    switch (Platform::ClaimSingleCopy(App::userFolder(), comeToFront, 5.0, &why)) {
+    case Platform::CopyClaim::First:
+        return true;
+    case Platform::CopyClaim::Forwarded:
+        *exitCode = 0;
+        return false;
+    case Platform::CopyClaim::Unreachable:
+        qWarning("Quorvanel is already running and does not answer: %s", qPrintable(why));
+        *exitCode = 1;
+        return false;
+    case Platform::CopyClaim::Unlocked:
+        qWarning("Quorvanel cannot tell whether another copy runs: %s", qPrintable(why));
+        return true;
+    }
+    return true;
+}
+
 } // namespace
 
 QuorvanelApplication::QuorvanelApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -61,6 +125,18 @@ QuorvanelApplication::QuorvanelApplication(int& argc, char** argv) : QApplicatio
 
 bool QuorvanelApplication::notify(QObject* receiver, QEvent* event)
 {
+    // The user acts: a save failure told before is told again when it happens once more. A
+    // press that answers a message box is no such action.
+    if (event->spontaneous() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+        const auto* w = qobject_cast<QWidget*>(receiver);
+        if (w && !qobject_cast<const QMessageBox*>(w->window()))
+            SaveFailures::forget();
+    }
+    if (event->type() == QEvent::Show && receiver->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(receiver);
+        if (w->isWindow() && w->isModal())
+            noteShown(w);
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
@@ -106,6 +182,10 @@ void scheduleOpen()
 
 int run(QApplication& app)
 {
+    // Before any window is made and before the instrument is bound.
+    int exitCode = 0;
+    if (!claimUserFolder(&exitCode))
+        return exitCode;
     ColourManager::initialise();
     ColourManager::yieldHook = &App::yield;
     CalibrateThread::statusHook = &App::storeI1status;
@@ -158,8 +238,10 @@ bool App::Initialise()
         return false;
     }
 
-    // Temporaries of saves that a crash or kill interrupted are never read; they go now.
-    Preferences::removeSaveLeftovers();
+    // Temporaries of saves that a crash or kill interrupted are never read; they go now, but
+    // only while this copy holds the user folder: another copy's save in progress is no leftover.
+    if (Platform::SingleCopyHeld())
+        Preferences::removeSaveLeftovers();
     const bool read = SetPreferences(false);
     if (Startup::quitRequested())
         return false;   // the start-up language check switched the language

@@ -31,7 +31,9 @@ void scheduleOpen();
 // has asked to quit).
 bool opened();
 
-// The whole program after the installers: Startup, scheduleOpen, the event loop.
+// The whole program after the installers: the claim of the user folder, Startup,
+// scheduleOpen, the event loop. When another copy runs for the same user folder, it is
+// brought to the front instead and run returns at once: 0, or 1 when that copy did not answer.
 int run(QApplication& app);
 
 // Asks the application to quit with code and remembers it; start-up steps check it.

@@ -3,6 +3,7 @@
 #include "app_shell/app.h"
 #include "app_shell/dialogkit.h"
 #include "app_shell/numberformat.h"
+#include "app_shell/savefailures.h"
 #include "app_shell/singleinstance.h"
 #include "app_shell/tolerancetext.h"
 #include "app_shell/uikit.h"
@@ -449,9 +450,13 @@ void addstandardwindow::Add_Action()
     if (self)
         adding_ = false;
     if (!result.ok()) {
-        Platform::MsgBox(Languages::getlang(result.status == ChartBuilder::Status::NameTooLong
-                                                ? Languages::lang_msgbox_chartnametoolong()
-                                                : Languages::lang_msgbox_unablegeneratechart()));
+        QString text = Languages::getlang(result.status == ChartBuilder::Status::NameTooLong
+                                              ? Languages::lang_msgbox_chartnametoolong()
+                                              : Languages::lang_msgbox_unablegeneratechart());
+        // A file that could not be written says why, as the system gave it.
+        if (result.status == ChartBuilder::Status::WriteFailed)
+            text += QLatin1Char('\r') + SaveFailures::detail(result.detail, App::chartsFolder());
+        Platform::MsgBox(text);
         return;
     }
     // Named current before the rebuild, which loads the current chart again.

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -40,6 +41,9 @@ inline void say(const char* key, int value) { say(key, QString::number(value)); 
 // The child's program as main() sets it up, with its package in the folder given and every
 // message box reported as a "message" line and answered OK. Runs once the application object
 // exists.
+// How many message boxes the child has shown so far.
+inline int messagesShown = 0;
+
 inline void setUpChildProgram(const QString& package)
 {
     Platform::packageFolderOverride = package;
@@ -47,6 +51,7 @@ inline void setUpChildProgram(const QString& package)
     installReportsSubsystem();
     installSetupWindowsSubsystem();
     Platform::msgBoxHandler = [](const Platform::MessageBoxCall& call) {
+        ++messagesShown;
         say("message", call.text);
         return Platform::MsgOK;
     };
@@ -76,39 +81,98 @@ struct ChildRun {
     QStringList messages;
 };
 
-// Runs one phase with the package and data home given; extraEnvironment is added to the
-// child's environment.
+// One phase running in the background, with the package and data home given;
+// extraEnvironment is added to the child's environment. Its report is read as it comes.
+class RunningChild {
+public:
+    RunningChild(const QString& phase, const QString& package, const QString& dataHome,
+                 const QMap<QString, QString>& extraEnvironment = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (auto it = extraEnvironment.constBegin(); it != extraEnvironment.constEnd(); ++it)
+            env.insert(it.key(), it.value());
+        p_.setProcessEnvironment(env);
+        p_.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--phase"), phase, QStringLiteral("--package"), package});
+    }
+    ~RunningChild()
+    {
+        if (p_.state() != QProcess::NotRunning) {
+            p_.kill();
+            p_.waitForFinished();
+        }
+    }
+
+    // True once the child has reported key; false when it ended or the limit passed first.
+    bool waitFor(const char* key, int timeoutMs)
+    {
+        QElapsedTimer since;
+        since.start();
+        for (;;) {
+            collect();
+            if (run_.facts.contains(QLatin1String(key)))
+                return true;
+            if (p_.state() == QProcess::NotRunning || since.elapsed() >= timeoutMs)
+                return false;
+            p_.waitForReadyRead(static_cast<int>(timeoutMs - since.elapsed()));
+        }
+    }
+
+    // Kills the child as a user or the system would, without its cleaning up.
+    void kill()
+    {
+        p_.kill();
+        p_.waitForFinished();
+    }
+
+    // Waits for the end and gives everything the child reported.
+    ChildRun finish(int timeoutMs = 120000)
+    {
+        if (!p_.waitForFinished(timeoutMs)) {
+            p_.kill();
+            p_.waitForFinished();
+            collect();
+            run_.exitCode = -1;
+            return run_;
+        }
+        collect();
+        run_.exitCode = p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -2;
+        return run_;
+    }
+
+private:
+    void collect()
+    {
+        pending_ += p_.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending_.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending_.left(end));
+            pending_.remove(0, end + 1);
+            if (!line.startsWith(QStringLiteral("qv:")))
+                continue;
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            const QString key = line.mid(3, eq - 3);
+            const QString value = line.mid(eq + 1);
+            if (key == QStringLiteral("message"))
+                run_.messages << value;
+            else
+                run_.facts.insert(key, value);
+        }
+    }
+
+    QProcess p_;
+    QByteArray pending_;
+    ChildRun run_;
+};
+
+// Runs one phase to its end with the package and data home given; extraEnvironment is added
+// to the child's environment.
 inline ChildRun startChild(const QString& phase, const QString& package, const QString& dataHome,
                            const QMap<QString, QString>& extraEnvironment = {})
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (auto it = extraEnvironment.constBegin(); it != extraEnvironment.constEnd(); ++it)
-        env.insert(it.key(), it.value());
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--phase"), phase, QStringLiteral("--package"), package});
-    ChildRun run;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return run;
-    }
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    for (const QByteArray& raw : p.readAllStandardOutput().split('\n')) {
-        const QString line = QString::fromUtf8(raw);
-        if (!line.startsWith(QStringLiteral("qv:")))
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        const QString key = line.mid(3, eq - 3);
-        const QString value = line.mid(eq + 1);
-        if (key == QStringLiteral("message"))
-            run.messages << value;
-        else
-            run.facts.insert(key, value);
-    }
-    return run;
+    return RunningChild(phase, package, dataHome, extraEnvironment).finish(120000);
 }
 
 } // namespace E2E

@@ -1,11 +1,13 @@
 // The application shell's shared state put back to its start: colour engine, properties,
-// window positions, language, preferences reading, quit request and instrument kit. Header
-// only, so that a fuzz target can use it without the test-support library.
+// window positions, language, preferences reading, quit request, save failures told and
+// instrument kit. Header only, so that a fuzz target can use it without the test-support
+// library.
 #pragma once
 
 #include "app_shell/app.h"
 #include "app_shell/app_preferences.h"
 #include "app_shell/app_startup.h"
+#include "app_shell/savefailures.h"
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
 #include "support/measured_chart.h"
@@ -22,6 +24,7 @@ inline void resetShellState()
     Preferences::readInThisRun = false;
     Preferences::unnamedField.clear();
     Startup::resetQuitRequest();
+    SaveFailures::forget();
     // An instrument kit with no SDK bound: no instrument attached.
     I1CModul::resetUnbound();
 }

@@ -5,6 +5,7 @@
 
 #include "app_shell/app.h"
 #include "app_shell/app_preferences.h"
+#include "app_shell/savefailures.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/binarystream.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <cerrno>
 #include <optional>
 #include <sys/stat.h>
 
@@ -54,7 +56,8 @@ void setState(const QString& company, const QString& language)
 } // namespace
 
 // A save that cannot be written: the call says False, the user is told once with the
-// folder named, and every file keeps its bytes; a chart written over at the same time too.
+// folder, the first file that failed and the system's reason, and every file keeps its
+// bytes; a chart written over at the same time too.
 TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
 {
     enum class Fault { InjectedEveryFile, InjectedMainFileOnly, FifoAsLanguageFile, FullDisk, ReadOnlyFolder };
@@ -62,14 +65,18 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
         const char* name;
         Fault fault;
         QStringList unchanged;   // store files that must keep their bytes
+        QString reason;          // the box's line on the file that failed first
     };
+    const QString noSpace = qt_error_string(ENOSPC);
     const Row rows[] = {
-        {"injected on every file", Fault::InjectedEveryFile, storeFiles},
-        {"injected on the main file", Fault::InjectedMainFileOnly, {QStringLiteral("Preferenced181")}},
+        {"injected on every file", Fault::InjectedEveryFile, storeFiles, QStringLiteral("language: ") + noSpace},
+        {"injected on the main file", Fault::InjectedMainFileOnly, {QStringLiteral("Preferenced181")},
+         QStringLiteral("Preferenced181: ") + noSpace},
         // The other files are still saved; the FIFO is never opened.
-        {"FIFO in place of the language file", Fault::FifoAsLanguageFile, {}},
-        {"full disk", Fault::FullDisk, storeFiles},
-        {"read-only folder", Fault::ReadOnlyFolder, storeFiles},
+        {"FIFO in place of the language file", Fault::FifoAsLanguageFile, {},
+         QStringLiteral("language is not a regular file")},
+        {"full disk", Fault::FullDisk, storeFiles, QStringLiteral("language: ") + noSpace},
+        {"read-only folder", Fault::ReadOnlyFolder, storeFiles, QStringLiteral("language: ") + qt_error_string(EROFS)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -119,8 +126,8 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
         const QString folder = QDir::toNativeSeparators(s.userFolder());
         ASSERT_EQ(s.messages.size(), 1);
         EXPECT_EQ(s.messages.first(), QStringLiteral("The files could not be saved in the folder \"") + folder
-                                          + QStringLiteral("\". The disk may be full or the folder may be "
-                                                           "read-only. The files saved before are unchanged."));
+                                          + QStringLiteral("\".\r") + row.reason
+                                          + QStringLiteral("\rThe files saved before are unchanged."));
         for (const QString& f : storeFiles) {
             if (row.unchanged.contains(f)) {
                 EXPECT_EQ(TestSupport::readFile(s.file(f)), before[f]) << qPrintable(f);
@@ -144,6 +151,39 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
         EXPECT_EQ(left, (QStringList{QStringLiteral("Charts"), QStringLiteral("Preferenced181"), QStringLiteral("language"),
                                      QStringLiteral("pagesettings"), QStringLiteral("windowpositions")}));
     }
+}
+
+// Saves that fail one after another for one reason, with the user doing nothing in between
+// (a start on a full disk): the preferences, then the factory charts and the chart list that
+// stays empty, give one box. Another reason is told at once; once the user has acted, the
+// same reason is told again.
+TEST(FailedSave, OneReasonIsToldOnceUntilTheUserActs)
+{
+    ShellEnvironment s;
+    s.addFactoryChart(QStringLiteral("F.vqk"), QStringLiteral("F"));
+    QDir().mkpath(s.chartsFolder());
+    s.writeFile(s.file(QStringLiteral("Preferenced181")), "x");
+    Preferences::readInThisRun = true;
+    setState(QStringLiteral("Acme"), QStringLiteral("en"));
+    SafeFile::writeFailureHook = [](const QString&) { return true; };
+    EXPECT_FALSE(App::SetPreferences(true));
+    App::buildtargetlist();
+    EXPECT_EQ(ColourManager::knowncharts, 0);
+    ASSERT_EQ(s.messages.size(), 1) << qPrintable(s.messages.join(QLatin1Char('|')));
+    EXPECT_TRUE(s.messages.at(0).contains(QStringLiteral("\rlanguage: ") + qt_error_string(ENOSPC) + QLatin1Char('\r')));
+
+    SafeFile::writeFailureHook = nullptr;
+    QFile::remove(s.file(QStringLiteral("language")));
+    mkfifo(s.file(QStringLiteral("language")));
+    EXPECT_FALSE(App::SetPreferences(true));
+    ASSERT_EQ(s.messages.size(), 2);
+    EXPECT_TRUE(s.messages.at(1).contains(QStringLiteral("\rlanguage is not a regular file\r")));
+    EXPECT_FALSE(App::SetPreferences(true));
+    EXPECT_EQ(s.messages.size(), 2);
+
+    SaveFailures::forget();
+    EXPECT_FALSE(App::SetPreferences(true));
+    EXPECT_EQ(s.messages.size(), 3);
 }
 
 // The "language" side file and the language folder's texts file, when a switch cannot copy.

@@ -16,6 +16,7 @@
 #include "support/chart_bytes.h"
 #include "support/controls.h"
 #include "support/test_support.h"
+#include "support/tmpfs_mount.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,18 @@
 #include <QFile>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpontaneKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -209,6 +213,57 @@ void driveLanguageSwitch()
     QTest::mouseClick(w->OK, Qt::LeftButton);
 }
 
+// The main window minimised behind another window; then a save of the preferences that stops
+// half written until the main window has come to the front again, as a later start asks, or
+// a minute has passed.
+void saveWhileAnotherStartComes()
+{
+    QWidget* main = Windows::mainwindowIfAny()->widget();
+    auto* other = new QWidget;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [other] { delete other; });
+    other->show();
+    other->activateWindow();
+    main->showMinimized();
+    say("minimised_behind", QTest::qWaitFor([main] { return main->isMinimized() && !main->isActiveWindow(); }, 60000));
+    ColourManager::companyname = QStringLiteral("Saved While Another Start Came");
+    SafeFile::writeFailureHook = [main](const QString& path) {
+        if (!path.endsWith(QStringLiteral("/Preferenced181")))
+            return false;
+        say("saving", true);
+        say("raised", QTest::qWaitFor([main] { return !main->isMinimized() && main->isActiveWindow(); }, 60000));
+        return false;
+    };
+    say("save_ok", App::SetPreferences(true));
+    SafeFile::writeFailureHook = nullptr;
+}
+
+// A start on a disk that cannot take the user's files: the boxes until the first-run window
+// (when one opens), then names typed into it, which is the user acting, and another save.
+void startOnAFaultyDisk()
+{
+    reportStart();
+    if (App::windowtoopen == QStringLiteral("setdefaultswindow") || visible("setdefaultswindow")) {
+        class setdefaultswindow* w = firstRunWindow();
+        say("boxes_before_firstrun", E2E::messagesShown);
+        if (!w)
+            return;
+        // Answering a message box is no action of its own: the failure stays told.
+        {
+            const std::unique_ptr<QMessageBox> box =
+                Platform::MakeMessageBox({QStringLiteral("Answered"), QString(), Platform::MsgOKOnly});
+            box->show();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        }
+        App::SetPreferences(true);
+        say("boxes_after_answering", E2E::messagesShown);
+        QTest::keyClicks(w->companyname, QStringLiteral("Acme Proofing"));
+    } else {
+        say("boxes_at_start", E2E::messagesShown);
+    }
+    say("saved_after_acting", App::SetPreferences(true));
+    say("boxes_after_acting", E2E::messagesShown);
+}
+
 int runChild(const QString& phase, const QString& package, int argc, char** argv)
 {
     QuorvanelApplication app(argc, argv);
@@ -306,6 +361,16 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
             App::copycharts();
             say("not_killed", true);
             quitLater();
+        } else if (phase == QLatin1String("holder")) {
+            reportStart();
+            saveWhileAnotherStartComes();
+            quitLater();
+        } else if (phase == QLatin1String("second_copy")) {
+            reportStart();
+            quitLater();
+        } else if (phase == QLatin1String("faulty_disk")) {
+            startOnAFaultyDisk();
+            quitLater();
         } else if (phase == QLatin1String("throw")) {
             say("resets_before", simulatorResets(package));
             QTimer::singleShot(0, [] { throw std::runtime_error("Index out of bounds in a handler"); });
@@ -372,9 +437,14 @@ public:
     {
         // The user's preferred language, which names the active localisation folder.
         QMap<QString, QString> all = environment;
-        all.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
+        all.insert(userLanguage());
         return E2E::startChild(phase, package, dataHome, all);
     }
+    std::unique_ptr<E2E::RunningChild> startInBackground(const QString& phase) const
+    {
+        return std::make_unique<E2E::RunningChild>(phase, package, dataHome, userLanguage());
+    }
+    static QMap<QString, QString> userLanguage() { return {{QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8")}}; }
 
     QTemporaryDir dir;
     QString package;
@@ -591,6 +661,99 @@ TEST(StartUp, TheUsersFilesSurviveAndOnlyTheHelpersLeftoversGo)
         EXPECT_EQ(readFile(user + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
     EXPECT_TRUE(listed.contains(QStringLiteral("MyProof.vqk.backup"))) << listed.join(' ').toStdString();
     EXPECT_EQ(listed.size(), inst.chartCount + 1) << listed.join(' ').toStdString();   // notes are no chart
+}
+
+// A second start while the program runs: it ends at once with 0 and opens nothing, the running
+// copy's main window comes to the front, and the save that copy has in progress completes
+// (the second start's clean-up of leftovers does not take its temporary). The same after a
+// copy was killed: its lock and its socket do not stand in the way.
+TEST(StartUp, ASecondStartBringsTheRunningCopyToTheFrontAndEnds)
+{
+    Installation inst;
+    ASSERT_EQ(inst.start(QStringLiteral("first")).exitCode, 0);
+    const QString lock = inst.dataHome + QStringLiteral("/.Quorvanel.quorvanel-lock");
+    for (const bool afterAKill : {false, true}) {
+        SCOPED_TRACE(afterAKill ? "after a copy was killed" : "first round");
+        if (afterAKill) {
+            const std::unique_ptr<E2E::RunningChild> killed = inst.startInBackground(QStringLiteral("stays"));
+            ASSERT_TRUE(killed->waitFor("opened", 60000));
+            killed->kill();
+            EXPECT_TRUE(QFile::exists(lock));
+        }
+        const std::unique_ptr<E2E::RunningChild> holder = inst.startInBackground(QStringLiteral("holder"));
+        ASSERT_TRUE(holder->waitFor("saving", 60000));
+
+        QElapsedTimer took;
+        took.start();
+        const ChildRun second = inst.start(QStringLiteral("second_copy"));
+        EXPECT_EQ(second.exitCode, 0);
+        EXPECT_LT(took.elapsed(), 10000);
+        EXPECT_FALSE(second.facts.contains(QStringLiteral("opened")));
+        EXPECT_TRUE(second.messages.isEmpty()) << second.messages.join(" | ").toStdString();
+
+        const ChildRun first = holder->finish();
+        EXPECT_EQ(first.exitCode, 0);
+        EXPECT_EQ(first.facts.value("minimised_behind"), "1");
+        EXPECT_EQ(first.facts.value("raised"), "1");
+        EXPECT_EQ(first.facts.value("save_ok"), "1");
+        EXPECT_TRUE(first.messages.isEmpty()) << first.messages.join(" | ").toStdString();
+        EXPECT_TRUE(readFile(inst.userFile(QStringLiteral("Preferenced181"))).contains("Saved While Another Start Came"));
+    }
+}
+
+// A start that cannot take the lock (something that is no file in its place) runs, but
+// leaves the temporaries in the user folder alone: they may be another copy's saves.
+TEST(StartUp, WithoutTheLockNoTemporaryIsTaken)
+{
+    Installation inst;
+    ASSERT_EQ(inst.start(QStringLiteral("first")).exitCode, 0);
+    const QString temporary = inst.userFile(QStringLiteral(".Preferenced181.quorvanel-tmp-Ab12Cd"));
+    QFile planted(temporary);
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.close();
+    const QString lock = inst.dataHome + QStringLiteral("/.Quorvanel.quorvanel-lock");
+    ASSERT_TRUE(QFile::remove(lock));   // left by the first start, as it always is
+    ASSERT_TRUE(QDir().mkpath(lock));
+    const ChildRun run = inst.start(QStringLiteral("listing"));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.facts.value("main_visible"), "1");
+    EXPECT_TRUE(QFile::exists(temporary));
+}
+
+// A first start on a full or a read-only disk: one box, naming the system's reason, where the
+// start used to show one for every file it tried. Once the user has acted, a save that fails
+// again is told again.
+TEST(StartUp, AStartOnAFaultyDiskTellsTheReasonOnce)
+{
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only disk" : "full disk");
+        Installation inst;
+        TestSupport::TmpfsMount disk(inst.dataHome, 64);
+        if (!disk.mounted())
+            GTEST_SKIP() << qPrintable(disk.skipReason());
+        ASSERT_TRUE(readOnly ? disk.makeReadOnly() : disk.fill());
+        const ChildRun run = inst.start(QStringLiteral("faulty_disk"));
+        EXPECT_EQ(run.exitCode, 0);
+        ASSERT_FALSE(run.messages.isEmpty());
+        if (readOnly) {
+            // Nothing can be made: the folder's own box, with the reason after it.
+            EXPECT_EQ(run.facts.value("boxes_at_start"), "1");
+            EXPECT_EQ(run.messages.first(), QStringLiteral("Cannot Create Preferences Folder\\r") + qt_error_string(EROFS));
+            continue;
+        }
+        EXPECT_EQ(run.facts.value("firstrun_shown"), "1");
+        EXPECT_EQ(run.facts.value("boxes_before_firstrun"), "1");
+        EXPECT_EQ(run.facts.value("boxes_after_answering"), "1");
+        const QString charts = QDir::toNativeSeparators(inst.dataHome + QStringLiteral("/Quorvanel/Charts"));
+        EXPECT_TRUE(run.messages.first().startsWith(QStringLiteral("The files could not be saved in the folder \"") + charts))
+            << run.messages.first().toStdString();
+        EXPECT_TRUE(run.messages.first().contains(QStringLiteral(".vqk: ") + qt_error_string(ENOSPC)))
+            << run.messages.first().toStdString();
+        EXPECT_EQ(run.facts.value("saved_after_acting"), "0");
+        EXPECT_EQ(run.facts.value("boxes_after_acting"), "2");
+        ASSERT_GE(run.messages.size(), 2);
+        EXPECT_TRUE(run.messages.at(1).contains(QStringLiteral(": ") + qt_error_string(ENOSPC)));
+    }
 }
 
 // A first start killed anywhere in the install of the factory charts leaves no chart folder

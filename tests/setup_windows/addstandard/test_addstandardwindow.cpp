@@ -13,6 +13,7 @@
 #include "setup_windows/addstandardwindow.h"
 #include "setup_windows/chartbuilder.h"
 #include "setup_windows/install.h"
+#include "support/tmpfs_mount.h"
 #include "support/tolerance_notations.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -522,12 +526,71 @@ TEST_F(AddStandardTest, AReadOnlyChartFolderKeepsTheOldFileAndTheWindow)
     }
     ::chmod(QFile::encodeName(shell.chartsFolder()).constData(), 0755);
 
-    ASSERT_EQ(boxes.size(), 2u);   // the overwrite question, then the failure
-    EXPECT_EQ(boxes[1].text, QStringLiteral("Unable to generate chart standard file"));
+    ASSERT_EQ(boxes.size(), 2u);   // the overwrite question, then the failure and its reason
+    EXPECT_EQ(boxes[1].text, QStringLiteral("Unable to generate chart standard file\r") + file + QStringLiteral(": ")
+                                 + qt_error_string(EACCES));
     EXPECT_EQ(TestSupport::readFile(chartPath(file)), old);
     EXPECT_EQ(chartFiles(), QStringList{file});
     EXPECT_EQ(ColourManager::currenttarget, QStringLiteral("Before.vqk"));
     EXPECT_FALSE(closed());
+}
+
+// A chart the system will not write: the window's text, then the file and the system's
+// reason; nothing is written and the window stays open for another try.
+TEST_F(AddStandardTest, AFailedWriteNamesTheSystemsReason)
+{
+    enum class Fault { FullDisk, ReadOnlyDisk, PathTooLong };
+    const struct {
+        const char* name;
+        Fault fault;
+        int code;
+    } rows[] = {
+        {"full disk", Fault::FullDisk, ENOSPC},
+        {"read-only disk", Fault::ReadOnlyDisk, EROFS},
+        // A chart name that fits its folder's limit, in a folder so deep that the whole path
+        // is longer than the system takes.
+        {"path too long", Fault::PathTooLong, ENAMETOOLONG},
+    };
+    open();
+    choose(cmykPath);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        boxes.clear();
+        std::optional<TestSupport::TmpfsMount> disk;
+        QString charts = shell.chartsFolder();
+        QString description = QStringLiteral("Reason");
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        if (row.fault == Fault::PathTooLong) {
+            QString deep = shell.env.root();
+            while (deep.size() < 3800)
+                deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+            charts = deep + QStringLiteral("/Quorvanel/Charts");
+            ASSERT_TRUE(QDir().mkpath(charts));
+            qputenv("XDG_DATA_HOME", QFile::encodeName(deep));
+            description = QString(235, QLatin1Char('x'));
+        } else {
+            disk.emplace(charts, 64);
+            if (!disk->mounted()) {
+                std::printf("[  SKIPPED ] %s: %s\n", row.name, qPrintable(disk->skipReason()));
+                continue;
+            }
+            ASSERT_TRUE(row.fault == Fault::FullDisk ? disk->fill() : disk->makeReadOnly());
+        }
+        window->description->setText(description);
+        const QString file = QStringLiteral("Quorvanel ISO - ") + description + QStringLiteral(".vqk");
+        ASSERT_TRUE(ChartBuilder::nameFits(QStringLiteral("Quorvanel ISO - ") + description));
+        window->Add->click();
+        qputenv("XDG_DATA_HOME", dataHome);
+
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Unable to generate chart standard file\r") + file + QStringLiteral(": ")
+                                     + qt_error_string(row.code));
+        QStringList written = QDir(charts).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        written.removeAll(QStringLiteral(".filler"));
+        EXPECT_TRUE(written.isEmpty()) << qPrintable(written.join(QLatin1Char(' ')));
+        EXPECT_FALSE(closed());
+        EXPECT_EQ(ColourManager::currenttarget, QStringLiteral("Before.vqk"));
+    }
 }
 
 TEST_F(AddStandardTest, ATransformThatFailsAPatchWritesNothing)

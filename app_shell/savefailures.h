@@ -1,0 +1,30 @@
+// Failed saves as the user is told of them: with the system's reason, and once.
+#pragma once
+
+#include <QString>
+
+namespace SaveFailures {
+
+// The write helper's error (the path, then the system's reason) as a box shows it, with the
+// folder in front of the file's name left out: "Preferenced181: No space left on device".
+QString detail(const QString& error, const QString& folder);
+
+// Tells the user that files could not be saved in folder, with the reason: error as the write
+// helper gave it for the file at path. A failure for a reason told already is not told again
+// until the user has acted (forget): a start on a full disk, which tries the factory charts,
+// the chart list and the preferences in turn, shows one box.
+void tell(const QString& folder, const QString& path, const QString& error);
+
+// Shows text, a failure's message naming reason, unless a failure for that reason was told
+// already and waits for the user's next action (as tell does).
+void tellOnce(const QString& text, const QString& reason);
+
+// True while a failure told waits for the user's next action. What follows from it (no chart
+// could be installed, so none is available) is not told meanwhile.
+bool awaitingUser();
+
+// Forgets the failures told. Called when the user presses a key or a mouse button anywhere
+// but in a message box: a save the user asks for after that is told again.
+void forget();
+
+} // namespace SaveFailures
