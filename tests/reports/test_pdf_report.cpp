@@ -21,9 +21,11 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <map>
 
 namespace CM = ColourManager;
 
@@ -97,6 +99,9 @@ TEST_F(ReportTest, EveryFontIsEmbeddedAndTheFaceFollowsTheLanguageInForce)
         {"zh_CN", "en", "WenQuanYiMicroHei"},   // another user switched the package to Chinese
         {"en", "zh_CN", "LiberationSans"},      // ... or back to English
     };
+    // The words of the report a user whose stored code names the package's language writes,
+    // by language: any other user of the package gets the same words in the same places.
+    std::map<QString, std::vector<Poppler::Word>> ownUsers;
     for (const auto& c : cases) {
         const QString what = QStringLiteral("package %1, stored %2").arg(QLatin1String(c.package), QLatin1String(c.stored));
         SCOPED_TRACE(what.toStdString());
@@ -119,6 +124,28 @@ TEST_F(ReportTest, EveryFontIsEmbeddedAndTheFaceFollowsTheLanguageInForce)
         const QString all = Poppler::text(file);
         EXPECT_TRUE(all.contains(Languages::getlang(Languages::lang_label_cyan())));
         EXPECT_TRUE(all.contains(QStringLiteral("Müller 作业")));
+
+        const std::vector<Poppler::Word> words = Poppler::words(file);
+        ASSERT_FALSE(words.empty());
+        const QString package = QString::fromLatin1(c.package);
+        if (package == QLatin1String(c.stored)) {
+            ownUsers[package] = words;
+            continue;
+        }
+        ASSERT_TRUE(ownUsers.count(package));
+        const std::vector<Poppler::Word>& own = ownUsers[package];
+        ASSERT_EQ(words.size(), own.size());
+        // The words' boxes come from the face's widths: another face moves them.
+        const auto differs = [](const Poppler::Word& a, const Poppler::Word& b) {
+            return a.text != b.text || a.box != b.box || a.page != b.page;
+        };
+        const auto first = std::mismatch(words.begin(), words.end(), own.begin(),
+                                          [&](const auto& a, const auto& b) { return !differs(a, b); });
+        EXPECT_TRUE(first.first == words.end())
+            << "\"" << first.first->text.toStdString() << "\" stands at " << first.first->box.x() << ","
+            << first.first->box.y() << " width " << first.first->box.width() << ", in the report of "
+            << c.package << "'s own users at " << first.second->box.x() << "," << first.second->box.y()
+            << " width " << first.second->box.width();
     }
 }
 
