@@ -322,7 +322,8 @@ void mainwindow::Event_Open()
             Windowpositions::mainwindowtop = top;
         }
     }
-    if (Languages::langcode.left(2).compare(QStringLiteral("zh"), Qt::CaseInsensitive) == 0) {
+    // The captions are in the language in force (the package's), whatever code this user stored.
+    if (Languages::languageinforce().left(2).compare(QStringLiteral("zh"), Qt::CaseInsensitive) == 0) {
         for (QGroupBox* b : {boxchartsettings, boxeyeone, boxlayout, boxmeasurementstolerances, boxpassfail, boxactions})
             b->setFont(groupCaptionFont(UiKit::systemFont().pixelSize()));
     }

@@ -91,10 +91,13 @@ QString firstHeld(const QStringList& candidates, const std::vector<QString>& ava
     return QString();
 }
 
+// The report's texts are those in force, from the package's language, which another user of
+// the package may have switched: this user's stored code does not tell which they are.
 bool isChineseInterface()
 {
+    const QString inForce = Languages::languageinforce();
     for (const char* code : {"zh_SC", "zh_TW", "zh_CN"})
-        if (Languages::langcode.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
+        if (inForce.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }

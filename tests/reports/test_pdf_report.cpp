@@ -12,6 +12,7 @@
 #include "poppler.h"
 #include "reports/pdfreport.h"
 #include "support/measured_chart.h"
+#include "support/package_language.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,9 +21,11 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <map>
 
 namespace CM = ColourManager;
 
@@ -80,22 +83,70 @@ TEST_F(ReportTest, DocumentIsA4WithItsInformationAndOnePagePer46Patches)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(ReportTest, EveryFontIsEmbeddedInEnglishAndInChinese)
+// The report's texts are those of the package's language, which any user of the package may
+// have switched; this user's stored code may name another one. The face follows the texts.
+TEST_F(ReportTest, EveryFontIsEmbeddedAndTheFaceFollowsTheLanguageInForce)
 {
     if (!Poppler::available())
         GTEST_SKIP() << "poppler-utils is not installed";
-    for (const char* code : {"en", "zh_CN"}) {
-        Languages::langcode = QString::fromLatin1(code);
-        const QString file = writeReport(QStringLiteral("fonts-%1.pdf").arg(QString::fromLatin1(code)),
+    const struct {
+        const char* package;   // the package's language
+        const char* stored;    // this user's stored code
+        const char* face;
+    } cases[] = {
+        {"en", "en", "LiberationSans"},
+        {"zh_CN", "zh_CN", "WenQuanYiMicroHei"},
+        {"zh_CN", "en", "WenQuanYiMicroHei"},   // another user switched the package to Chinese
+        {"en", "zh_CN", "LiberationSans"},      // ... or back to English
+    };
+    // The words of the report a user whose stored code names the package's language writes,
+    // by language: any other user of the package gets the same words in the same places.
+    std::map<QString, std::vector<Poppler::Word>> ownUsers;
+    for (const auto& c : cases) {
+        const QString what = QStringLiteral("package %1, stored %2").arg(QLatin1String(c.package), QLatin1String(c.stored));
+        SCOPED_TRACE(what.toStdString());
+        ASSERT_TRUE(TestSupport::usePackageLanguage(env->resources(), QString::fromLatin1(c.package),
+                                                    QString::fromLatin1(c.stored)));
+        const QString file = writeReport(QStringLiteral("fonts-%1-%2.pdf").arg(QLatin1String(c.package), QLatin1String(c.stored)),
                                          QStringLiteral("Müller 作业"));
-        ASSERT_FALSE(file.isEmpty()) << code << messages.join(QLatin1Char('|')).toStdString();
+        ASSERT_FALSE(file.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Languages::pdffont, QString::fromLatin1(c.face));
+        EXPECT_EQ(Languages::pdffontlatin, QStringLiteral("LiberationSans"));
         const auto fonts = Poppler::fonts(file);
         ASSERT_FALSE(fonts.empty());
-        for (const auto& f : fonts)
-            EXPECT_TRUE(f.embedded) << code << " " << f.name.toStdString();
+        bool faceUsed = false;
+        for (const auto& f : fonts) {
+            EXPECT_TRUE(f.embedded) << f.name.toStdString();
+            // An embedded subset is named with a six-letter tag: "ABCDEF+LiberationSans".
+            faceUsed = faceUsed || f.name.section(QLatin1Char('+'), -1) == QLatin1String(c.face);
+        }
+        EXPECT_TRUE(faceUsed) << "the texts are drawn in " << c.face;
+        const QString all = Poppler::text(file);
+        EXPECT_TRUE(all.contains(Languages::getlang(Languages::lang_label_cyan())));
+        EXPECT_TRUE(all.contains(QStringLiteral("Müller 作业")));
+
+        const std::vector<Poppler::Word> words = Poppler::words(file);
+        ASSERT_FALSE(words.empty());
+        const QString package = QString::fromLatin1(c.package);
+        if (package == QLatin1String(c.stored)) {
+            ownUsers[package] = words;
+            continue;
+        }
+        ASSERT_TRUE(ownUsers.count(package));
+        const std::vector<Poppler::Word>& own = ownUsers[package];
+        ASSERT_EQ(words.size(), own.size());
+        // The words' boxes come from the face's widths: another face moves them.
+        const auto differs = [](const Poppler::Word& a, const Poppler::Word& b) {
+            return a.text != b.text || a.box != b.box || a.page != b.page;
+        };
+        const auto first = std::mismatch(words.begin(), words.end(), own.begin(),
+                                          [&](const auto& a, const auto& b) { return !differs(a, b); });
+        EXPECT_TRUE(first.first == words.end())
+            << "\"" << first.first->text.toStdString() << "\" stands at " << first.first->box.x() << ","
+            << first.first->box.y() << " width " << first.first->box.width() << ", in the report of "
+            << c.package << "'s own users at " << first.second->box.x() << "," << first.second->box.y()
+            << " width " << first.second->box.width();
     }
-    EXPECT_EQ(Languages::pdffont, QStringLiteral("WenQuanYiMicroHei"));
-    EXPECT_EQ(Languages::pdffontlatin, QStringLiteral("LiberationSans"));
 }
 
 TEST_F(ReportTest, TextsStandAtTheirPositionsAndNamesComeBackIntact)
@@ -253,40 +304,63 @@ TEST_F(ReportTest, FontChoiceFromAStubbedFontList)
     ASSERT_EQ(r.write(restrictedBytes), restrictedBytes.size());
     r.close();
 
+    // Texts of no stored folder, such as an older translation: the stored code stands for them.
+    const QString ownTexts = path(QStringLiteral("own-texts.json"));
+    QFile own(ownTexts);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("{\"Languages.lang_label_cyan\": \"\u9752\u8272\"}");
+    own.close();
+
     struct Case {
         const char* what;
-        const char* langcode;
+        const char* package;       // the package's language; "": no texts, "own": texts of no stored folder
+        const char* langcode;      // this user's stored code
         std::vector<HostFont> fonts;
         const char* pdffont;       // nullptr: the font message, no file
         const char* pdffontlatin;
         const char* latinBefore = "";
     } cases[] = {
-        {"Chinese interface without a Chinese candidate", "zh_TW",
+        {"Chinese in force without a Chinese candidate", "zh_CN", "en",
          {stubFont(QStringLiteral("Liberation Sans"), QStringLiteral("LiberationSans"), true)}, nullptr,
          "LiberationSans"},
-        {"only Verdana among the Latin candidates", "en",
+        {"texts of no stored folder under the stored code zh_TW, without a Chinese candidate", "own", "zh_TW",
+         {stubFont(QStringLiteral("Liberation Sans"), QStringLiteral("LiberationSans"), true)}, nullptr,
+         "LiberationSans"},
+        {"only Verdana among the Latin candidates", "", "en",
          {stubFont(QStringLiteral("Other"), QStringLiteral("Other-Regular"), true),
           stubFont(QStringLiteral("Verdana"), QStringLiteral("Verdana"), true)},
          "Verdana", "Verdana"},
-        {"a font that may not be embedded is never chosen", "en",
+        {"a font that may not be embedded is never chosen", "", "en",
          {stubFont(QStringLiteral("Arial"), QStringLiteral("ArialMT"), false),
           stubFont(QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), true)},
          "Helvetica", "Helvetica"},
-        {"a face whose own flags forbid embedding is never chosen", "en",
+        {"a face whose own flags forbid embedding is never chosen", "", "en",
          {stubFont(QStringLiteral("Arial"), QStringLiteral("ArialMT"), std::nullopt, restricted),
           stubFont(QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), std::nullopt)},
          "Helvetica", "Helvetica"},
-        {"the Chinese candidates in their order", "ZH_cn",
+        {"the Chinese candidates in their order", "zh_CN", "en",
          {stubFont(QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYiMicroHei"), true),
           stubFont(QStringLiteral("STHeiti"), QStringLiteral("STHeitiSC-Medium"), true),
           stubFont(QStringLiteral("Liberation Sans"), QStringLiteral("LiberationSans"), true)},
          "STHeiti", "LiberationSans"},
-        {"nothing usable", "en", {stubFont(QStringLiteral("Arial"), QStringLiteral("ArialMT"), false)}, nullptr,
+        {"texts of no stored folder under a Chinese stored code in any letter case", "own", "ZH_cn",
+         {stubFont(QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYiMicroHei"), true),
+          stubFont(QStringLiteral("Liberation Sans"), QStringLiteral("LiberationSans"), true)},
+         "WenQuanYiMicroHei", "LiberationSans"},
+        {"a Chinese stored code with no texts loaded: the English texts are in force", "", "zh_CN",
+         {stubFont(QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYiMicroHei"), true),
+          stubFont(QStringLiteral("Liberation Sans"), QStringLiteral("LiberationSans"), true)},
+         "LiberationSans", "LiberationSans"},
+        {"the English package under a Chinese stored code", "en", "zh_CN",
+         {stubFont(QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("WenQuanYiMicroHei"), true),
+          stubFont(QStringLiteral("Liberation Sans"), QStringLiteral("LiberationSans"), true)},
+         "LiberationSans", "LiberationSans"},
+        {"nothing usable", "", "en", {stubFont(QStringLiteral("Arial"), QStringLiteral("ArialMT"), false)}, nullptr,
          ""},
-        {"a Latin font found before but no longer installed", "en",
+        {"a Latin font found before but no longer installed", "", "en",
          {stubFont(QStringLiteral("Other"), QStringLiteral("Other-Regular"), true)}, nullptr, "Helvetica",
          "Helvetica"},
-        {"a Latin font found before and still installed", "en",
+        {"a Latin font found before and still installed", "", "en",
          {stubFont(QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), true)}, "Helvetica", "Helvetica",
          "Helvetica"},
     };
@@ -295,6 +369,13 @@ TEST_F(ReportTest, FontChoiceFromAStubbedFontList)
         messages.clear();
         opened.clear();
         DynapdfMBS::hostFontsHandler = [&c] { return c.fonts; };
+        const QString package = QString::fromLatin1(c.package);
+        if (package.isEmpty())
+            Languages::clearTexts();
+        else if (package == QLatin1String("own"))
+            ASSERT_TRUE(Languages::loadTextsFile(ownTexts));
+        else
+            ASSERT_TRUE(TestSupport::usePackageLanguage(env->resources(), package, QString()));
         Languages::langcode = QString::fromLatin1(c.langcode);
         Languages::pdffontlatin = QString::fromLatin1(c.latinBefore);
         const QString target = path(QStringLiteral("fonts.pdf"));
@@ -309,7 +390,7 @@ TEST_F(ReportTest, FontChoiceFromAStubbedFontList)
             if (!*c.latinBefore) {
                 EXPECT_TRUE(Languages::pdffont.isEmpty());
             }
-            EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot find Font whilst generating PDF")});
+            EXPECT_EQ(messages, QStringList{Languages::lang_msgbox_fontnotfindforpdf()}); // in the language in force
             EXPECT_FALSE(QFile::exists(target)) << "no file is created";
             EXPECT_TRUE(opened.isEmpty());
         }

@@ -1,6 +1,7 @@
 // Placing the main window when it opens, sizing it to the chart, filling the two pop-ups
 // and applying their choice.
 #include "../main_window_fixture.h"
+#include "support/package_language.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -45,15 +46,33 @@ TEST_F(MainWindowSetup, OpeningPlacesTheWindowOnTheScreen)
     }
 }
 
+// The captions are in the package's language, which another user of the package may have
+// switched: the size follows the texts in force, not this user's stored code.
 TEST_F(MainWindowSetup, ChineseInterfaceGivesGroupCaptionsTheStandardSize)
 {
-    for (const char* code : {"zh_CN", "ZH_tw", "en"}) {
+    const struct {
+        const char* package;   // the package's language; "": no texts loaded
+        const char* stored;    // this user's stored code
+        int pixelSize;
+    } cases[] = {
+        {"zh_CN", "zh_CN", 13},
+        {"zh_CN", "en", 13},   // another user switched the package to Chinese
+        {"en", "zh_CN", 11},   // ... or back to English
+        {"", "ZH_tw", 11},     // no texts: the English defaults are in force
+        {"en", "en", 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.package) + " " + c.stored);
         MainWindowFixture::destroyWindows();
-        Languages::langcode = QString::fromLatin1(code);
+        if (*c.package)
+            ASSERT_TRUE(TestSupport::usePackageLanguage(env.resources(), QString::fromLatin1(c.package),
+                                                        QString::fromLatin1(c.stored)));
+        else
+            Languages::clearTexts();
+        Languages::langcode = QString::fromLatin1(c.stored);
         class mainwindow* w = openedMainWindow();
-        const int expected = QString::fromLatin1(code).startsWith(QStringLiteral("zh"), Qt::CaseInsensitive) ? 13 : 11;
         for (QGroupBox* b : w->client()->findChildren<QGroupBox*>()) {
-            EXPECT_EQ(b->font().pixelSize(), expected) << code << " " << qPrintable(b->objectName());
+            EXPECT_EQ(b->font().pixelSize(), c.pixelSize) << qPrintable(b->objectName());
             EXPECT_TRUE(b->font().bold());
         }
     }
