@@ -6,16 +6,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -25,13 +28,15 @@ namespace {
 // What a later start sends, and what the holder answers once it has come to the front.
 constexpr char frontRequest[] = "front\n";
 constexpr char frontDone[] = "ok\n";
-// A socket path must fit sockaddr_un's 108 bytes.
-constexpr qsizetype maxSocketPath = 100;
+// The longest request read before a connection is dropped.
+constexpr qsizetype maxRequest = 64;
 
 struct Claim {
     QString lockPath;
     int fd = -1;
-    QPointer<QLocalServer> server;   // owned by the application object
+    int listenFd = -1;
+    QByteArray socketPath;
+    QPointer<QSocketNotifier> listener;   // owned by the application object
     std::function<void()> onFront;
 };
 
@@ -43,7 +48,8 @@ Claim& claim()
 
 // The local socket of a user folder: in the user's runtime folder (private to the user) when
 // there is one, else in the temporary folder, named after a hash of the lock file's path.
-QString serverName(const QString& lockPath)
+// Plain Unix sockets, not a network library: loading one costs every start-up its libraries.
+QByteArray socketPath(const QString& lockPath)
 {
     const QFileInfo lock(lockPath);
     const QString parent = QFileInfo(lock.absolutePath()).canonicalFilePath();
@@ -52,13 +58,25 @@ QString serverName(const QString& lockPath)
                          + QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(key), QCryptographicHash::Sha256)
                                                    .toHex()
                                                    .left(24));
+    // Room for the bind's temporary suffix within sockaddr_un's path.
+    constexpr qsizetype maxPath = sizeof(sockaddr_un::sun_path) - 24;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
-        const QString path = runtime + QLatin1Char('/') + name;
-        if (QFile::encodeName(path).size() <= maxSocketPath)
+        const QByteArray path = QFile::encodeName(runtime + QLatin1Char('/') + name);
+        if (path.size() <= maxPath)
             return path;
     }
-    return name;   // QLocalServer puts a bare name in the temporary folder
+    const QByteArray path = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + name);
+    return path.size() <= maxPath ? path : QByteArray();
+}
+
+// A Unix socket address for path, which fits (socketPath keeps it short).
+sockaddr_un addressOf(const QByteArray& path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::copy(path.constBegin(), path.constEnd(), address.sun_path);
+    return address;
 }
 
 // Opens the lock file, creating it when it is missing; a file that cannot be created (a
@@ -83,54 +101,100 @@ int openLockFile(const QString& path)
     return fd;
 }
 
-// Answers the requests of later starts: each one that asks brings this process to the front.
+// Reads one request from a later start's connection as it arrives, answers it and closes it.
+void answer(int client)
+{
+    auto* notifier = new QSocketNotifier(client, QSocketNotifier::Read, QCoreApplication::instance());
+    auto request = std::make_shared<QByteArray>();
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, client, request] {
+        char buffer[maxRequest];
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (n > 0)
+            request->append(buffer, n);
+        if (n > 0 && !request->contains('\n') && request->size() < maxRequest)
+            return;
+        if (*request == frontRequest) {
+            if (claim().onFront)
+                claim().onFront();
+            ::send(client, frontDone, sizeof frontDone - 1, MSG_NOSIGNAL);
+        }
+        notifier->setEnabled(false);
+        ::close(client);
+        notifier->deleteLater();
+    });
+}
+
+// Listens for the requests of later starts: each one that asks brings this process to the
+// front. The socket is made private to the user before it takes its name.
 void serve(Claim& c)
 {
-    auto* server = new QLocalServer(QCoreApplication::instance());
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = serverName(c.lockPath);
-    // Holding the lock, this process is the only one of the folder: a socket left by a copy
-    // that was killed is stale and goes.
-    QLocalServer::removeServer(name);
-    if (!server->listen(name)) {
-        qWarning("no front requests can reach this copy: %s", qPrintable(server->errorString()));
-        delete server;
+    const QByteArray path = socketPath(c.lockPath);
+    const int s = path.isEmpty() ? -1 : ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (s < 0) {
+        qWarning("no front requests can reach this copy: no local socket");
         return;
     }
-    QLocalServer* s = server;
-    QObject::connect(s, &QLocalServer::newConnection, s, [s] {
-        while (QLocalSocket* socket = s->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
-                if (!socket->canReadLine())
-                    return;
-                const QByteArray request = socket->readLine(64);
-                if (request == frontRequest && claim().onFront)
-                    claim().onFront();
-                socket->write(frontDone);
-                socket->flush();
-                socket->disconnectFromServer();
-            });
+    const QByteArray temporary = path + ".quorvanel-tmp-" + QByteArray::number(::getpid());
+    const sockaddr_un bound = addressOf(temporary);
+    ::unlink(temporary.constData());
+    // Holding the lock, this process is the only one of the folder: a socket left by a copy
+    // that was killed is stale, and the rename replaces it.
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0
+        || ::chmod(temporary.constData(), 0600) != 0 || ::listen(s, 8) != 0
+        || ::rename(temporary.constData(), path.constData()) != 0) {
+        qWarning("no front requests can reach this copy: %s: %s", path.constData(), qPrintable(qt_error_string(errno)));
+        ::unlink(temporary.constData());
+        ::close(s);
+        return;
+    }
+    c.listenFd = s;
+    c.socketPath = path;
+    auto* listener = new QSocketNotifier(s, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(listener, &QSocketNotifier::activated, listener, [s] {
+        for (;;) {
+            const int client = ::accept4(s, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client < 0)
+                return;
+            answer(client);
         }
     });
-    c.server = server;
+    c.listener = listener;
 }
 
 // Asks the holder of the lock to come to the front; true once it has answered.
 bool askHolder(const QString& lockPath, int timeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(serverName(lockPath));
-    if (!socket.waitForConnected(timeoutMs))
+    const QByteArray path = socketPath(lockPath);
+    if (path.isEmpty())
         return false;
-    socket.write(frontRequest);
-    if (!socket.waitForBytesWritten(timeoutMs))
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
         return false;
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return false;
+    const sockaddr_un address = addressOf(path);
+    QByteArray reply;
+    bool answered = false;
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+        && ::send(s, frontRequest, sizeof frontRequest - 1, MSG_NOSIGNAL) == ssize_t(sizeof frontRequest - 1)) {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!reply.contains('\n') && reply.size() < maxRequest) {
+            pollfd p {s, POLLIN, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                break;
+            char buffer[maxRequest];
+            const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            reply.append(buffer, n);
+        }
+        answered = reply == frontDone;
     }
-    return socket.readLine(64) == frontDone;
+    ::close(s);
+    return answered;
 }
 
 } // namespace
@@ -197,7 +261,13 @@ bool SingleCopyHeld()
 void ReleaseSingleCopy()
 {
     Claim& c = claim();
-    delete c.server;
+    delete c.listener.data();
+    if (c.listenFd >= 0) {
+        ::close(c.listenFd);
+        ::unlink(c.socketPath.constData());
+    }
+    c.listenFd = -1;
+    c.socketPath.clear();
     c.onFront = nullptr;
     if (c.fd >= 0)
         ::close(c.fd);   // drops the lock
