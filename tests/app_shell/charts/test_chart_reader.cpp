@@ -370,9 +370,11 @@ TEST_F(ChartReaderTest, AReferenceValueThatIsNotFiniteRefusesTheFile)
                     continue;
                 }
                 const auto chart = ChartReader::parse(c.bytes());
-                ASSERT_TRUE(chart.has_value());
-                const ChartReader::PatchRecord& read = chart->patches.at(static_cast<size_t>(patch.number - 1));
-                EXPECT_EQ(std::bit_cast<uint64_t>(read.*ChartFormat::recordOrder[field]), std::bit_cast<uint64_t>(v.value));
+                EXPECT_TRUE(chart.has_value());
+                if (chart) {
+                    const ChartReader::PatchRecord& read = chart->patches.at(static_cast<size_t>(patch.number - 1));
+                    EXPECT_EQ(std::bit_cast<uint64_t>(read.*ChartFormat::recordOrder[field]), std::bit_cast<uint64_t>(v.value));
+                }
             }
         }
     }
