@@ -7,6 +7,8 @@
 #include "colour_engine/colourmanager.h"
 #include "platform/binarystream.h"
 
+#include <cmath>
+
 namespace ChartReader {
 
 using namespace ChartFormat;
@@ -152,6 +154,11 @@ std::optional<ChartData> parse(const QByteArray& bytes, Refusal* why, void (*hoo
         p.name = QString::fromLatin1(in.readPStringBytes());
         if (in.failed())
             return refuse(Refusal::Truncated);
+        // A reference value that is not a number is damage: every difference measured
+        // against it would be NaN, so the whole file is refused. Finite values stand as read.
+        for (double PatchValues::*field : recordOrder)
+            if (!std::isfinite(p.*field))
+                return refuse(Refusal::BadReference);
         if (p.cyan == 100.0 && p.magenta == 100.0 && p.yellow == 0.0 && p.black == 0.0)
             chart.blueindex = i;
         if (p.yellow == 100.0 && p.magenta == 100.0 && p.cyan == 0.0 && p.black == 0.0)

@@ -51,6 +51,7 @@ enum class Refusal {
     BadPatchNumber,   // a special or grey-balance patch number outside 1..n
     BadGreyCount,     // grey-balance count outside 0..maxGreyPatches
     BadTolerance,     // a tolerance that is not finite or not above 0
+    BadReference,     // a reference CMYK or Lab value of a patch that is not finite
 };
 
 // Parses the bytes of a chart definition file. Returns the chart, or nothing with the

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         chart->primaryDHTolerance.value_or(1.0f), chart->greyDHTolerance.value_or(1.0f)})
             if (!isValidTolerance(t))
                 __builtin_trap();   // nor is a damaged tolerance ever taken
+        for (const ChartReader::PatchRecord& p : chart->patches)
+            for (double ChartFormat::PatchValues::*field : ChartFormat::recordOrder)
+                if (!std::isfinite(p.*field))
+                    __builtin_trap();   // nor a reference value that is not a number
         ChartReader::commit(*chart, QStringLiteral("fuzz.vqk"));
     } else if (why == ChartReader::Refusal::None) {
         __builtin_trap();       // a refusal always says why

@@ -73,6 +73,11 @@ TEST_F(ChartLibraryTest, ListsExactlyTheValidChartsOfAMixedFolder)
     passesEverything.name = QStringLiteral("Quorvanel ISO - Infinite");
     passesEverything.tolerances[3] = std::numeric_limits<float>::infinity();
     put(charts, QStringLiteral("infinite.vqk"), passesEverything.bytes());
+    Chart noReference;
+    noReference.name = QStringLiteral("Quorvanel ISO - No paper");
+    noReference.patches = noReference.patchList();
+    noReference.patches.at(4).at(4) = std::numeric_limits<double>::quiet_NaN();   // the paper's L
+    put(charts, QStringLiteral("nan.vqk"), noReference.bytes());
     ColourManager::currenttarget = QStringLiteral("gone.vqk");
 
     App::buildtargetlist();

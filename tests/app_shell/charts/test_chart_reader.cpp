@@ -8,8 +8,11 @@
 
 #include <QTemporaryDir>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 using ChartFixture::Chart;
 using ChartFixture::sharedStateDump;
@@ -42,6 +45,19 @@ protected:
         previous.rows = 3;
         previous.grey = std::vector<int>{10, 11, 12};
         ASSERT_TRUE(load(previous, QStringLiteral("previous.vqk")));
+    }
+    // Damaged bytes are refused for the given reason, also when loaded over a freshly loaded
+    // chart, whose shared state stays exactly as it was (a fresh one each time, so that one
+    // wrongly accepted file cannot make the following cases fail).
+    void expectRefused(const QByteArray& bytes, ChartReader::Refusal reason)
+    {
+        ChartReader::Refusal why = ChartReader::Refusal::None;
+        EXPECT_FALSE(ChartReader::parse(bytes, &why).has_value());
+        EXPECT_EQ(why, reason);
+        loadPrevious();
+        const QString before = sharedStateDump();
+        EXPECT_FALSE(loadBytes(bytes));
+        EXPECT_EQ(sharedStateDump(), before);
     }
 
     static Chart wide(const QString& name)
@@ -298,14 +314,67 @@ TEST_F(ChartReaderTest, AToleranceThatCouldNotBeTypedRefusesTheFile)
             SCOPED_TRACE(testing::Message() << "tolerance " << p << ": " << v.what);
             QByteArray bytes = withMarker;
             bytes.replace(at, 4, v.stored);
-            ChartReader::Refusal why = ChartReader::Refusal::None;
-            EXPECT_EQ(ChartReader::parse(bytes, &why).has_value(), v.accepted);
-            EXPECT_EQ(why, v.accepted ? ChartReader::Refusal::None : ChartReader::Refusal::BadTolerance);
-            if (!v.accepted) {
-                loadPrevious();
-                const QString before = sharedStateDump();
-                EXPECT_FALSE(loadBytes(bytes));
-                EXPECT_EQ(sharedStateDump(), before);
+            if (v.accepted)
+                EXPECT_TRUE(ChartReader::parse(bytes).has_value());
+            else
+                expectRefused(bytes, ChartReader::Refusal::BadTolerance);
+        }
+    }
+}
+
+// A reference value that is not a number (NaN, either infinity) in any of the seven Doubles
+// of a patch record makes the whole file unreadable, whichever patch it is in: the paper,
+// a solid primary, a grey-balance patch or a plain one. Finite values are read as they stand,
+// however far outside the usual ranges.
+TEST_F(ChartReaderTest, AReferenceValueThatIsNotFiniteRefusesTheFile)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        double value;
+        bool accepted;
+    } values[] = {
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), false},
+        {"NaN with a payload and the sign set", std::bit_cast<double>(0xfff8000000012345ull), false},
+        {"signalling NaN", std::bit_cast<double>(0x7ff0000000000001ull), false},
+        {"+inf", inf, false},
+        {"-inf", -inf, false},
+        {"the largest Double", std::numeric_limits<double>::max(), true},
+        {"minus the largest Double", -std::numeric_limits<double>::max(), true},
+        {"the smallest Double above 0", std::numeric_limits<double>::denorm_min(), true},
+        {"-0", -0.0, true},
+        {"-250", -250.0, true},
+    };
+    const char* fields[] = {"cyan", "magenta", "yellow", "black", "L", "a", "b"};   // record order
+    // In the wide chart solid cyan is patch 1, the paper patch 5, the grey balance 40 to 46.
+    const struct {
+        const char* what;
+        int number;
+    } patches[] = {{"paper", 5}, {"solid cyan", 1}, {"grey balance", 43}, {"plain", 20}};
+
+    Chart intact = wide(QStringLiteral("Quorvanel ISO - reference values"));
+    intact.patches = intact.patchList();
+    ASSERT_TRUE(load(intact));
+    EXPECT_EQ(ColourManager::paperindex, 4);
+    EXPECT_EQ(ColourManager::cyanindex, 0);
+    EXPECT_EQ(ColourManager::greypatchindex.at(3), 42);
+
+    for (const auto& patch : patches) {
+        for (size_t field = 0; field < std::size(fields); ++field) {
+            for (const auto& v : values) {
+                SCOPED_TRACE(testing::Message() << patch.what << " patch, " << fields[field] << ": " << v.what);
+                Chart c = intact;
+                c.patches.at(static_cast<size_t>(patch.number - 1)).at(field) = v.value;
+                if (!v.accepted) {
+                    expectRefused(c.bytes(), ChartReader::Refusal::BadReference);
+                    continue;
+                }
+                const auto chart = ChartReader::parse(c.bytes());
+                EXPECT_TRUE(chart.has_value());
+                if (chart) {
+                    const ChartReader::PatchRecord& read = chart->patches.at(static_cast<size_t>(patch.number - 1));
+                    EXPECT_EQ(std::bit_cast<uint64_t>(read.*ChartFormat::recordOrder[field]), std::bit_cast<uint64_t>(v.value));
+                }
             }
         }
     }
