@@ -648,6 +648,46 @@ TEST_F(ProofLabel, DocumentBlockValuesStayWholeOnTheirRowsClearOfTheDiagram)
         expectPassesWithoutLiberation();
 }
 
+// A job name of thousands of characters, with a run longer than a line and no blank in it:
+// lines at the smallest size inside the job's row, broken inside the run where it must be, the
+// last ending in "…"; what is shown is the job name's beginning, whole up to there.
+TEST_F(ProofLabel, AJobNameTooLongForItsRowEndsInAnEllipsisInsideTheRow)
+{
+    if (!QFont(QStringLiteral("Liberation Sans")).exactMatch())
+        GTEST_SKIP() << "the report's Latin face (fonts-liberation2) is not installed";
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QV_PACKAGE_DIR") + QStringLiteral("/Resources/Labdiagram.tif"),
+                            shell->env.resources() + QStringLiteral("/Labdiagram.tif")));
+    QString job = QStringLiteral("Reference ") + QString(400, QLatin1Char('x')) + QLatin1Char(' ');
+    for (int round = 1; job.size() < 3000; ++round)
+        job += QStringLiteral("proof round %1 of the spring catalogue, ").arg(round);
+    setLongValues(*main, true);
+    ColourManager::jobname = job;
+    QTemporaryDir out;
+    const RecordingDevice at72(72, 595, 842);
+    const std::vector<ReportPage> pages = drawReport(out.path());
+    ASSERT_FALSE(pages.empty());
+    const ReportPage& page = pages.front();
+    expectASpaceBetweenTextsOnEachLine(page.texts, at72);
+    expectASpaceBetweenLines(page.texts, at72);
+    expectClearOfThePicture(page, at72);
+
+    // The job's row runs from y 774 to 786 on the page, 56 to 68 from its top.
+    QStringList lines;
+    for (const DrawnText& t : page.texts)
+        if (t.x == 80 && t.box.top() >= 56 - 1e-6 && t.box.bottom() <= 68 + 1e-6) {
+            EXPECT_NEAR(t.size, 2, 1e-6) << qPrintable(t.text);
+            lines << t.text;
+        }
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.at(1).startsWith(QString(10, QLatin1Char('x')))) << qPrintable(lines.at(1));
+    EXPECT_TRUE(lines.at(1).endsWith(QLatin1Char('x'))) << "the run is broken inside where no blank is";
+    ASSERT_TRUE(lines.last().endsWith(QStringLiteral("\u2026")));
+    QString shown = withoutWhiteSpace(lines.join(QString()));
+    shown.chop(1);
+    EXPECT_TRUE(withoutWhiteSpace(job).startsWith(shown));
+    EXPECT_GT(shown.size(), 400);
+}
+
 TEST_F(ProofLabel, LineEndsInTheVerdictStartNewLines)
 {
     main->setResult("PassFail", QStringLiteral("Fail\\nsee report"));
