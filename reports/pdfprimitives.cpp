@@ -123,10 +123,10 @@ void showtextfitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int3
         doc.ChangeFontSize(candidate);
         return doc.GetTextWidth(text) + doc.GetTextWidth(QStringLiteral(" "));
     };
-    const double atSize = needed(size);
-    if (atSize <= room || atSize <= 0 || size <= 0) {
+    const double textWidth = doc.GetTextWidth(text);
+    if (textWidth < 0 || size <= 0 || textWidth + doc.GetTextWidth(QStringLiteral(" ")) <= room) {
         // In its own box where it fits there, else in a box as wide as the room: on one line.
-        if (doc.GetTextWidth(text) <= width + 1.0)
+        if (textWidth <= width + 1.0)
             showtextboxed(doc, text, x, y, width, height, QStringLiteral("left"));
         else
             doc.WriteFTextEx(x, y + height, room, -1, alignmentCode(QStringLiteral("left")), text);
