@@ -259,6 +259,26 @@ void expectASpaceBetweenTextsOnEachLine(const std::vector<DrawnText>& drawn, con
         }
 }
 
+// The interface languages the package holds texts for.
+constexpr const char* everyLanguage[] = {"en", "it", "no", "pt", "es", "zh_CN"};
+
+// Puts language in force with the package's texts for it (English: the program's own texts).
+bool useLanguage(const char* language)
+{
+    Languages::clearTexts();
+    Languages::langcode = QString::fromLatin1(language);
+    return Languages::langcode == QStringLiteral("en")
+           || Languages::loadTextsFile(qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/resources/package/Languages/")
+                                       + Languages::langcode + QStringLiteral(".lproj/texts.json"));
+}
+
+// The built Lab diagram picture in the test's resources folder, for the report's pages.
+bool installDiagramPicture(const ShellTest::ShellEnvironment& shell)
+{
+    return QFile::copy(qEnvironmentVariable("QV_PACKAGE_DIR") + QStringLiteral("/Resources/Labdiagram.tif"),
+                       shell.env.resources() + QStringLiteral("/Labdiagram.tif"));
+}
+
 // The label's result fields and the report's measured state with long values, all passed or
 // all failed, and the verdict in the interface language.
 void setLongValues(FakeMainWindow& main, bool passed)
@@ -343,19 +363,13 @@ TEST_F(ProofLabel, TextsKeepASpaceClearOfEachOtherOnTheLabelAndTheReportInEveryL
     const QString chinese = QStringLiteral("WenQuanYi Micro Hei");
     if (!QFont(latin).exactMatch() || !QFont(chinese).exactMatch())
         GTEST_SKIP() << "the report's faces (fonts-liberation2, fonts-wqy-microhei) are not installed";
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QV_PACKAGE_DIR") + QStringLiteral("/Resources/Labdiagram.tif"),
-                            shell->env.resources() + QStringLiteral("/Labdiagram.tif")));
+    ASSERT_TRUE(installDiagramPicture(*shell));
     QTemporaryDir out;
     const RecordingDevice at72(72, 595, 842);
     int labelShrunk = 0;
     int reportShrunk = 0;
-    const QString folder = qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/resources/package/Languages/");
-    for (const char* language : {"en", "it", "no", "pt", "es", "zh_CN"}) {
-        Languages::clearTexts();
-        Languages::langcode = QString::fromLatin1(language);
-        if (Languages::langcode != QStringLiteral("en")) {
-            ASSERT_TRUE(Languages::loadTextsFile(folder + Languages::langcode + QStringLiteral(".lproj/texts.json")));
-        }
+    for (const char* language : everyLanguage) {
+        ASSERT_TRUE(useLanguage(language));
         for (bool passed : {true, false})
             for (bool iso : {true, false}) {
                 const char* method = iso ? "deab" : "de2000";   // de2000 moves the grey balance into the ∆E columns
@@ -576,19 +590,13 @@ TEST_F(ProofLabel, DocumentBlockValuesStayWholeOnTheirRowsClearOfTheDiagram)
     ASSERT_EQ(longProofer.size(), 32);
     ASSERT_EQ(job120.size(), 120);
     ASSERT_EQ(job300.size(), 300);
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QV_PACKAGE_DIR") + QStringLiteral("/Resources/Labdiagram.tif"),
-                            shell->env.resources() + QStringLiteral("/Labdiagram.tif")));
+    ASSERT_TRUE(installDiagramPicture(*shell));
     QTemporaryDir out;
     const QString keep = qEnvironmentVariable("QV_KEEP_REPORT_PDF");   // a folder to look at them in
     const RecordingDevice at72(72, 595, 842);
-    const QString folder = qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/resources/package/Languages/");
     int fitted = 0;
-    for (const char* language : {"en", "it", "no", "pt", "es", "zh_CN"}) {
-        Languages::clearTexts();
-        Languages::langcode = QString::fromLatin1(language);
-        if (Languages::langcode != QStringLiteral("en")) {
-            ASSERT_TRUE(Languages::loadTextsFile(folder + Languages::langcode + QStringLiteral(".lproj/texts.json")));
-        }
+    for (const char* language : everyLanguage) {
+        ASSERT_TRUE(useLanguage(language));
         for (bool passed : {true, false})
             for (const QString& job : {job120, job300}) {
                 SCOPED_TRACE(std::string(language) + (passed ? " Pass " : " Fail ") + std::to_string(job.size()));
@@ -655,8 +663,7 @@ TEST_F(ProofLabel, AJobNameTooLongForItsRowEndsInAnEllipsisInsideTheRow)
 {
     if (!QFont(QStringLiteral("Liberation Sans")).exactMatch())
         GTEST_SKIP() << "the report's Latin face (fonts-liberation2) is not installed";
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QV_PACKAGE_DIR") + QStringLiteral("/Resources/Labdiagram.tif"),
-                            shell->env.resources() + QStringLiteral("/Labdiagram.tif")));
+    ASSERT_TRUE(installDiagramPicture(*shell));
     QString job = QStringLiteral("Reference ") + QString(400, QLatin1Char('x')) + QLatin1Char(' ');
     for (int round = 1; job.size() < 3000; ++round)
         job += QStringLiteral("proof round %1 of the spring catalogue, ").arg(round);
