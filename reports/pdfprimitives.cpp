@@ -150,7 +150,8 @@ void showtextfitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int3
         const double ascent = doc.GetAscent();
         const double lineHeight = ascent + doc.GetDescent();
         const double pitch = lineHeight + space;
-        const int maxLines = std::max(1, static_cast<int>(std::floor((height - spaceAtSize - lineHeight) / pitch)) + 1);
+        const int maxLines =
+            std::max(1, static_cast<int>(std::floor((height - spaceAtSize - lineHeight) / pitch)) + 1);
         const QStringList lines = linesWithin(doc, text, room - space, maxLines);
         const double onBaseline = top - ascentAtSize + ascent + (lines.size() - 1) * pitch;
         const double firstTop = std::min(top, onBaseline);

@@ -267,9 +267,9 @@ bool useLanguage(const char* language)
 {
     Languages::clearTexts();
     Languages::langcode = QString::fromLatin1(language);
+    const QString folder = qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/resources/package/Languages/");
     return Languages::langcode == QStringLiteral("en")
-           || Languages::loadTextsFile(qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/resources/package/Languages/")
-                                       + Languages::langcode + QStringLiteral(".lproj/texts.json"));
+           || Languages::loadTextsFile(folder + Languages::langcode + QStringLiteral(".lproj/texts.json"));
 }
 
 // The built Lab diagram picture in the test's resources folder, for the report's pages.
@@ -641,8 +641,8 @@ TEST_F(ProofLabel, DocumentBlockValuesStayWholeOnTheirRowsClearOfTheDiagram)
                                                      .arg(job.size()));
                 writeReport(pdf);
                 // In reading order; ligatures (DejaVu's "fi") read back as their letters.
-                const QString text = withoutWhiteSpace(Poppler::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
-                                                           .normalized(QString::NormalizationForm_KC));
+                const QString read = Poppler::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+                const QString text = withoutWhiteSpace(read.normalized(QString::NormalizationForm_KC));
                 ASSERT_FALSE(text.isEmpty());
                 for (const QString& value : values)
                     EXPECT_TRUE(text.contains(withoutWhiteSpace(value))) << qPrintable(value);
