@@ -14,8 +14,8 @@ namespace {
 
 namespace CM = ColourManager;
 
-constexpr int32_t cornerX = 320;
-constexpr int32_t cornerY = 600;
+constexpr int32_t cornerX = diagramLeft;
+constexpr int32_t cornerY = diagramBottom;
 
 void hexagon(DynaPDFMBS_zarnet& doc, const colourvalues& table)
 {

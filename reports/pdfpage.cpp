@@ -133,11 +133,12 @@ void drawpdfpage(DynaPDFMBS_zarnet& doc, int32_t page, int32_t pages)
         {738, dateLabel, CM::timeread, 300},
         {726, getlang(Languages::lang_label_prooftarget()) + QStringLiteral(" :"), CM::targetname, 300},
     };
+    // The values reach at most to the diagram, which stands beside the block.
     constexpr int32_t valueX = 80;
     for (const Line& line : lines) {
         if (!line.label.isEmpty())
             showtextfitted(doc, line.label, 20, line.y, 100, 12, valueX);
-        showtextboxed(doc, line.value, valueX, line.y, line.width, 12, left);
+        showtextfitted(doc, line.value, valueX, line.y, line.width, 12, diagramLeft);
     }
 
     // Tolerance block heading.

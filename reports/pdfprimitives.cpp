@@ -5,9 +5,12 @@
 #include "app_shell/numberformat.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
+#include "reports/textfitting.h"
 
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace PdfReport {
 
@@ -47,35 +50,115 @@ double rightAlignedStart(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x,
     return x + width + 1.0 - doc.GetTextWidth(text);
 }
 
+namespace {
+
+// The lines of text, each no wider than room in the font and size in force, as many as maxLines
+// hold: broken after the last blank that lets a line fit, inside a word that fits no line alone,
+// never inside a character as the reader sees it. When the text goes on past the last line, that
+// line ends in "…".
+QStringList linesWithin(DynaPDFMBS_zarnet& doc, const QString& text, double room, int maxLines)
+{
+    const QString ellipsis = QStringLiteral("\u2026");
+    std::vector<int> ends;   // where a line may end
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary())
+        ends.push_back(static_cast<int>(p));
+    // The furthest end after from at which text from there, followed by suffix, fits the room;
+    // the first end after from when none does, so that every line takes something.
+    const auto furthest = [&](int from, const QString& suffix) {
+        size_t low = static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), from) - ends.begin());
+        size_t high = ends.size();
+        size_t found = low;
+        while (low < high) {
+            const size_t middle = (low + high) / 2;
+            if (doc.GetTextWidth(text.mid(from, ends[middle] - from) + suffix) <= room) {
+                found = middle;
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return ends.at(found);
+    };
+    const auto withoutTrailingBlanks = [](QString line) {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        return line;
+    };
+    QStringList lines;
+    const int length = static_cast<int>(text.size());
+    int start = 0;
+    while (lines.size() < maxLines) {
+        while (start < length && text.at(start) == QLatin1Char(' '))
+            ++start;
+        if (start >= length)
+            break;
+        int end = furthest(start, QString());
+        if (end >= length) {
+            lines << text.mid(start);
+            break;
+        }
+        if (lines.size() + 1 == maxLines) {
+            end = furthest(start, ellipsis);
+            lines << withoutTrailingBlanks(text.mid(start, end - start)) + ellipsis;
+            break;
+        }
+        const int blank = static_cast<int>(text.lastIndexOf(QLatin1Char(' '), end));
+        if (blank > start)
+            end = blank;
+        lines << withoutTrailingBlanks(text.mid(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+} // namespace
+
 void showtextfitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32_t y, int32_t width, int32_t height,
                     double until)
 {
     const double size = doc.currentFont().pointSizeF();
     const double room = until - x;
-    const auto needed = [&] { return doc.GetTextWidth(text) + doc.GetTextWidth(QStringLiteral(" ")); };
-    const double atSize = needed();
-    if (atSize <= room || atSize <= 0 || size <= 0) {
-        showtextboxed(doc, text, x, y, width, height, QStringLiteral("left"));
+    const auto needed = [&](double candidate) {
+        doc.ChangeFontSize(candidate);
+        return doc.GetTextWidth(text) + doc.GetTextWidth(QStringLiteral(" "));
+    };
+    const double textWidth = doc.GetTextWidth(text);
+    if (textWidth < 0 || size <= 0 || textWidth + doc.GetTextWidth(QStringLiteral(" ")) <= room) {
+        // In its own box where it fits there, else in a box as wide as the room: on one line.
+        if (textWidth <= width + 1.0)
+            showtextboxed(doc, text, x, y, width, height, QStringLiteral("left"));
+        else
+            doc.WriteFTextEx(x, y + height, room, -1, alignmentCode(QStringLiteral("left")), text);
         return;
     }
-    // Widths grow nearly in proportion to the size: start there, then step by tenths to the
-    // largest size that keeps the gap.
-    constexpr double smallest = 1.0;
-    const auto fitsAt = [&](double candidate) {
-        doc.ChangeFontSize(candidate);
-        return needed() <= room;
-    };
-    double fitted = std::max(smallest, std::floor(size * std::max(room, 0.0) / atSize * 10.0) / 10.0);
-    while (fitted > smallest && !fitsAt(fitted))
-        fitted = std::max(smallest, std::round((fitted - 0.1) * 10.0) / 10.0);
-    while (fitted + 0.1 < size && fitsAt(std::round((fitted + 0.1) * 10.0) / 10.0))
-        fitted = std::round((fitted + 0.1) * 10.0) / 10.0;
-    // The smaller text hangs from a lower top edge, so that it stands on the line of its row.
-    doc.ChangeFontSize(size);
-    const double ascent = doc.GetAscent();
-    doc.ChangeFontSize(fitted);
-    const double drop = ascent - doc.GetAscent();
-    doc.WriteFTextEx(x, y + height - drop, width + 1.0, -1, alignmentCode(QStringLiteral("left")), text);
+    const double top = y + height;
+    const double boxWidth = std::max(width + 1.0, room);
+    const double spaceAtSize = doc.GetTextWidth(QStringLiteral(" "));
+    const double ascentAtSize = doc.GetAscent();
+    const double fitted = TextFitting::largestFittingSize(size, 10, room, needed);
+    if (needed(fitted) <= room) {   // measured at the fitted size, which stays in force here
+        // The smaller text hangs from a lower top edge, so that it stands on the line of its row.
+        doc.WriteFTextEx(x, top - (ascentAtSize - doc.GetAscent()), boxWidth, -1,
+                         alignmentCode(QStringLiteral("left")), text);
+    } else {
+        // Too long for one line even at the smallest size: lines a space clear of each other and
+        // of the room's end, as many as the box holds down to a space (at the row's size) above
+        // its lower edge, where the next row's texts begin. The last stands on the row's
+        // baseline where the lines fit below the box's top edge from there; else they hang from it.
+        const double space = doc.GetTextWidth(QStringLiteral(" "));
+        const double ascent = doc.GetAscent();
+        const double lineHeight = ascent + doc.GetDescent();
+        const double pitch = lineHeight + space;
+        const int maxLines =
+            std::max(1, static_cast<int>(std::floor((height - spaceAtSize - lineHeight) / pitch)) + 1);
+        const QStringList lines = linesWithin(doc, text, room - space, maxLines);
+        const double onBaseline = top - ascentAtSize + ascent + (lines.size() - 1) * pitch;
+        const double firstTop = std::min(top, onBaseline);
+        for (int i = 0; i < lines.size(); ++i)
+            doc.WriteFTextEx(x, firstTop - i * pitch, boxWidth, -1, alignmentCode(QStringLiteral("left")),
+                             lines.at(i));
+    }
     doc.ChangeFontSize(size);
 }
 

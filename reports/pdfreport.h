@@ -16,6 +16,10 @@ namespace PdfReport {
 // Patch rows one page lists.
 inline constexpr int32_t rowsPerPage = 46;
 
+// The lower-left corner of the a/b diagram's picture, a square of 180 points.
+inline constexpr int32_t diagramLeft = 320;
+inline constexpr int32_t diagramBottom = 600;
+
 // Black, as DynapdfMBS::RGB(0, 0, 0) packs it.
 inline constexpr uint32_t black = 0;
 
@@ -73,10 +77,14 @@ QString footertext(int32_t page, int32_t pages);
 // Drawing primitives.
 void showtextboxed(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32_t y, int32_t width, int32_t height,
                    const QString& alignment, const QString& unused = QString());
-// Writes text left-aligned into the box as showtextboxed does; a text that would end less than
-// a space's width before until (the page x where the next text of its line begins) is written
-// at the largest size, in tenths of a point, that keeps that gap, on the baseline it has at
-// the size in force. The size in force stays.
+// Writes text left-aligned into the box as showtextboxed does, on one line: a text wider than
+// its box that still ends a space's width before until (the page x where the next text or
+// graphic of its line begins) in a box reaching until; a text that would end closer at the size
+// in force at the largest size, in tenths of a point down to TextFitting::smallestSize, that
+// keeps that gap, on the baseline it has at the size in force. A text too long for one line
+// even then takes further lines at that size, hanging from the box's top edge and ending a
+// space (at the size in force) above its lower edge; the last line that fits ends in "…" when
+// the text goes on. The size in force stays.
 void showtextfitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32_t y, int32_t width, int32_t height,
                     double until);
 // The page x where text begins when written right-aligned into a box of showtextboxed at x,

@@ -12,6 +12,7 @@
 #include "localisation/languages.h"
 #include "platform/platform.h"
 #include "reports/pdfreport.h"
+#include "reports/textfitting.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -74,21 +76,15 @@ double spaceWidth(const QPainter& g)
     return QFontMetricsF(g.font(), g.device()).horizontalAdvance(QLatin1Char(' '));
 }
 
-// The largest whole text size from 2 up to cap at which fits() holds for the painter's font
-// set to that size; 2 when it holds for none or the cap is below 2.
-template <typename Fits>
-int32_t fittedSize(QPainter& g, int32_t cap, Fits fits)
+// The largest whole text size from 2 up to cap at which needed(), measured in the painter's
+// font set to that size, is at most room; 2 when none is or the cap is below 2.
+double fittedSize(QPainter& g, int32_t cap, double room, const std::function<double()>& needed)
 {
-    int32_t size = 2;
-    for (int32_t candidate = 3; candidate <= cap; ++candidate) {
-        setTextSize(g, candidate);
-        const bool fitting = fits();
-        App::yield();
-        if (!fitting)
-            break;
-        size = candidate;
-    }
-    return size;
+    const auto atSize = [&](double size) {
+        setTextSize(g, size);
+        return needed();
+    };
+    return TextFitting::largestFittingSize(cap, 1, room, atSize, App::yield);
 }
 
 // The label's face: the report's Latin face, whose widths the label's places were laid out
@@ -148,8 +144,8 @@ void printwindow::textscaled(QPainter& g, const QString& text, int32_t x, int32_
 {
     const int32_t room = (g.device() ? g.device()->width() : 0) - x;
     // A width equal to the room still fits: the text ends at the page's edge.
-    const auto fits = [&] { return static_cast<int32_t>(stringWidth(g, text)) <= room; };
-    setTextSize(g, fittedSize(g, static_cast<int32_t>(8.0 * s), fits));
+    const auto width = [&] { return std::trunc(stringWidth(g, text)); };
+    setTextSize(g, fittedSize(g, static_cast<int32_t>(8.0 * s), room, width));
     drawString(g, text, x, device(y, s));
 }
 
@@ -163,10 +159,10 @@ void printwindow::drawlabel(QPainter& g, double s, int32_t pageWidth)
     // it ends at least a space's width (at that size) before that item.
     const auto text = [&](const QString& t, double x, double y, double size, double until) {
         const double room = device(until, s) - device(x, s);
-        const auto fits = [&] { return stringWidth(g, t) + spaceWidth(g) <= room; };
+        const auto needed = [&] { return stringWidth(g, t) + spaceWidth(g); };
         setTextSize(g, size * s);
-        if (!fits())
-            setTextSize(g, fittedSize(g, device(size, s), fits));
+        if (needed() > room)
+            setTextSize(g, fittedSize(g, device(size, s), room, needed));
         drawString(g, t, device(x, s), device(y, s));
     };
     const auto getlang = [](const QString& t) { return Languages::getlang(t); };

@@ -345,28 +345,38 @@ bool DynapdfMBS::ChangeFontSize(double size)
     return true;
 }
 
-double DynapdfMBS::GetTextWidth(const QString& text)
+std::optional<QFontMetricsF> DynapdfMBS::metrics()
 {
     if (!hasFont_ || !device_) {
         raise(ErrState, QStringLiteral("No font or no document to measure text with"));
-        return -1;
+        return std::nullopt;
     }
     // The page lays text out in the device's own metrics: measured on the same device, the
-    // width is the one the text takes there.
-    const QFontMetricsF metrics(font_, device_);
+    // sizes are the ones the text takes there.
+    return QFontMetricsF(font_, device_);
+}
+
+double DynapdfMBS::GetTextWidth(const QString& text)
+{
+    const std::optional<QFontMetricsF> m = metrics();
+    if (!m)
+        return -1;
     double widest = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+        widest = std::max(widest, m->horizontalAdvance(line));
     return widest;
 }
 
 double DynapdfMBS::GetAscent()
 {
-    if (!hasFont_ || !device_) {
-        raise(ErrState, QStringLiteral("No font or no document to measure text with"));
-        return -1;
-    }
-    return QFontMetricsF(font_, device_).ascent();
+    const std::optional<QFontMetricsF> m = metrics();
+    return m ? m->ascent() : -1;
+}
+
+double DynapdfMBS::GetDescent()
+{
+    const std::optional<QFontMetricsF> m = metrics();
+    return m ? m->descent() : -1;
 }
 
 bool DynapdfMBS::SetLineWidth(double width)

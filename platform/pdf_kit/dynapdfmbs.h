@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPair>
 #include <QPainterPath>
@@ -117,6 +118,8 @@ public:
     // The ascent in points of the font and size in force, as the page lays text out; -1 (and
     // the error event) without a font or a document.
     double GetAscent();
+    // The descent in points of the font and size in force, likewise.
+    double GetDescent();
     bool SetLineWidth(double width);
     static uint32_t RGB(int32_t red, int32_t green, int32_t blue);
     bool SetFillColor(uint32_t colour);
@@ -173,6 +176,9 @@ private:
     QPainter* painter();
     // The painter while a page is open; null between pages.
     QPainter* pagePainter();
+    // The metrics of the font and size in force on the page's device; empty (and the error
+    // event) without a font or a document.
+    std::optional<QFontMetricsF> metrics();
     double toQtY(double y) const;
     QPointF toQt(double x, double y) const { return QPointF(x, toQtY(y)); }
     QRectF toQtBox(double x, double y, double width, double height) const;

@@ -46,6 +46,10 @@ struct DrawnText {
 struct DrawnLine {
     QLineF line;
 };
+struct DrawnImage {
+    QRectF rect;          // in device coordinates
+    size_t textsBefore;   // how many texts had been drawn when the picture was
+};
 
 class RecordingEngine : public QPaintEngine {
 public:
@@ -57,10 +61,13 @@ public:
     void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
     void drawLines(const QLineF* lines, int lineCount) override;
     void drawLines(const QLine* lines, int lineCount) override;
-    // The report's shapes and its picture are not recorded.
+    // The report's shapes are not recorded; its picture only by its place.
     void drawPath(const QPainterPath&) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawImage(const QRectF& rect, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+    {
+        images.push_back({rect, texts.size()});
+    }
     Type type() const override { return QPaintEngine::User; }
 
     bool beginSucceeds = true;
@@ -68,6 +75,7 @@ public:
     int dpi = 72;
     std::vector<DrawnText> texts;
     std::vector<DrawnLine> lines;
+    std::vector<DrawnImage> images;
 };
 
 // A page of the given resolution and size in device dots that records every text and line.

@@ -11,6 +11,7 @@
 #include "font_files.h"
 #include "poppler.h"
 #include "reports/pdfreport.h"
+#include "reports/textfitting.h"
 #include "support/measured_chart.h"
 #include "support/package_language.h"
 
@@ -624,4 +625,42 @@ TEST(PdfDiagram, AbsentSecondaryCornersAreLeftOutOfTheHexagon)
     CM::greenindex = CM::absentIndex;
     CM::blueindex = CM::absentIndex;
     EXPECT_EQ(PdfReport::hexagoncorners(), (std::vector<int32_t>{1, 3, 5, 2, 1}));
+}
+
+// The one fitting rule, with a text 10 units wide per unit of size: the largest step that fits,
+// the start itself when it fits, never below 2, and sizes tried upwards only to the first misfit.
+TEST(TextFitting, LargestSizeThatFitsInItsSteps)
+{
+    struct Case {
+        double start;
+        int divisions;
+        double room;
+        double size;   // the size found
+        int tried;     // sizes measured
+    } cases[] = {
+        {8, 10, 45, 4.5, 1 + 26},   // 2.1 to 4.5 fit, 4.6 does not
+        {8, 1, 45, 4, 1 + 3},       // 3 and 4 fit, 5 does not
+        {8, 10, 80, 8, 1},          // fits at its size
+        {33.33, 1, 334, 33.33, 1},  // a start between whole sizes fits as it is
+        {33.33, 1, 333, 33, 1 + 31},
+        {8, 10, 5, 2, 1 + 1},       // fits nowhere: the smallest size
+        {1.5, 1, 1000, 2, 0},       // a start below the smallest size
+    };
+    for (const Case& c : cases) {
+        int tried = 0;
+        std::vector<double> measured;
+        const double size = TextFitting::largestFittingSize(
+            c.start, c.divisions, c.room,
+            [&](double candidate) {
+                measured.push_back(candidate);
+                return 10 * candidate;
+            },
+            [&] { ++tried; });
+        EXPECT_DOUBLE_EQ(size, c.size) << c.start << " " << c.room;
+        EXPECT_EQ(tried, c.tried) << c.start << " " << c.room;
+        EXPECT_EQ(static_cast<int>(measured.size()), c.tried);
+        EXPECT_TRUE(std::is_sorted(measured.begin() + std::min<size_t>(1, measured.size()), measured.end()));
+    }
+    // Tenths are the doubles nearest them, as the report writes them.
+    EXPECT_EQ(TextFitting::largestFittingSize(8, 10, 23, [](double s) { return 10 * s; }), 2.3);
 }

@@ -14,17 +14,21 @@
 #include "support/measured_chart.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTime>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -255,6 +259,26 @@ void expectASpaceBetweenTextsOnEachLine(const std::vector<DrawnText>& drawn, con
         }
 }
 
+// The interface languages the package holds texts for.
+constexpr const char* everyLanguage[] = {"en", "it", "no", "pt", "es", "zh_CN"};
+
+// Puts language in force with the package's texts for it (English: the program's own texts).
+bool useLanguage(const char* language)
+{
+    Languages::clearTexts();
+    Languages::langcode = QString::fromLatin1(language);
+    const QString folder = qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/resources/package/Languages/");
+    return Languages::langcode == QStringLiteral("en")
+           || Languages::loadTextsFile(folder + Languages::langcode + QStringLiteral(".lproj/texts.json"));
+}
+
+// The built Lab diagram picture in the test's resources folder, for the report's pages.
+bool installDiagramPicture(const ShellTest::ShellEnvironment& shell)
+{
+    return QFile::copy(qEnvironmentVariable("QV_PACKAGE_DIR") + QStringLiteral("/Resources/Labdiagram.tif"),
+                       shell.env.resources() + QStringLiteral("/Labdiagram.tif"));
+}
+
 // The label's result fields and the report's measured state with long values, all passed or
 // all failed, and the verdict in the interface language.
 void setLongValues(FakeMainWindow& main, bool passed)
@@ -281,8 +305,26 @@ void setLongValues(FakeMainWindow& main, bool passed)
     TestSupport::setEveryVerdict(passed);
 }
 
-// The report's pages drawn on recording pages, in the faces the report chooses.
-std::vector<std::vector<DrawnText>> drawReport(const QString& folder)
+// Writes the report's pages into doc, in the faces the report chooses.
+void drawReportPages(DynaPDFMBS_zarnet& doc)
+{
+    doc.SetPageCoords(0);
+    doc.EnumHostFontsEx();
+    EXPECT_TRUE(PdfReport::choosefonts(doc));
+    Languages::embed = true;
+    const int32_t count = PdfReport::pagecount(ColourManager::numpatchesintarget);
+    for (int32_t page = 1; page <= count; ++page)
+        PdfReport::drawpdfpage(doc, page, count);
+}
+
+// What one page of the report drew.
+struct ReportPage {
+    std::vector<DrawnText> texts;
+    std::vector<DrawnImage> images;
+};
+
+// The report's pages drawn on recording pages.
+std::vector<ReportPage> drawReport(const QString& folder)
 {
     std::vector<std::unique_ptr<RecordingDevice>> pages;
     DynapdfMBS::pageDeviceHandler = [&pages](int32_t) {
@@ -292,19 +334,22 @@ std::vector<std::vector<DrawnText>> drawReport(const QString& folder)
     {
         DynaPDFMBS_zarnet doc;
         EXPECT_TRUE(doc.CreateNewPDF(folder + QStringLiteral("/report.pdf")));
-        doc.SetPageCoords(0);
-        doc.EnumHostFontsEx();
-        EXPECT_TRUE(PdfReport::choosefonts(doc));
-        Languages::embed = true;
-        const int32_t count = PdfReport::pagecount(ColourManager::numpatchesintarget);
-        for (int32_t page = 1; page <= count; ++page)
-            PdfReport::drawpdfpage(doc, page, count);
+        drawReportPages(doc);
     }
     DynapdfMBS::pageDeviceHandler = nullptr;
-    std::vector<std::vector<DrawnText>> out;
+    std::vector<ReportPage> out;
     for (const auto& page : pages)
-        out.push_back(page->engine().texts);
+        out.push_back({page->engine().texts, page->engine().images});
     return out;
+}
+
+// The report written to the PDF file pdf.
+void writeReport(const QString& pdf)
+{
+    DynaPDFMBS_zarnet doc;
+    ASSERT_TRUE(doc.CreateNewPDF(pdf));
+    drawReportPages(doc);
+    ASSERT_TRUE(doc.CloseFile());
 }
 
 // The sizes the report's page draws its texts at.
@@ -318,19 +363,13 @@ TEST_F(ProofLabel, TextsKeepASpaceClearOfEachOtherOnTheLabelAndTheReportInEveryL
     const QString chinese = QStringLiteral("WenQuanYi Micro Hei");
     if (!QFont(latin).exactMatch() || !QFont(chinese).exactMatch())
         GTEST_SKIP() << "the report's faces (fonts-liberation2, fonts-wqy-microhei) are not installed";
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QV_PACKAGE_DIR") + QStringLiteral("/Resources/Labdiagram.tif"),
-                            shell->env.resources() + QStringLiteral("/Labdiagram.tif")));
+    ASSERT_TRUE(installDiagramPicture(*shell));
     QTemporaryDir out;
     const RecordingDevice at72(72, 595, 842);
     int labelShrunk = 0;
     int reportShrunk = 0;
-    const QString folder = qEnvironmentVariable("QV_SOURCE_DIR") + QStringLiteral("/resources/package/Languages/");
-    for (const char* language : {"en", "it", "no", "pt", "es", "zh_CN"}) {
-        Languages::clearTexts();
-        Languages::langcode = QString::fromLatin1(language);
-        if (Languages::langcode != QStringLiteral("en")) {
-            ASSERT_TRUE(Languages::loadTextsFile(folder + Languages::langcode + QStringLiteral(".lproj/texts.json")));
-        }
+    for (const char* language : everyLanguage) {
+        ASSERT_TRUE(useLanguage(language));
         for (bool passed : {true, false})
             for (bool iso : {true, false}) {
                 const char* method = iso ? "deab" : "de2000";   // de2000 moves the grey balance into the ∆E columns
@@ -375,9 +414,10 @@ TEST_F(ProofLabel, TextsKeepASpaceClearOfEachOtherOnTheLabelAndTheReportInEveryL
                                 << qPrintable(drawn[i].text) << " | " << qPrintable(drawn[j].text);
                 }
 
-                const std::vector<std::vector<DrawnText>> pages = drawReport(out.path());
+                const std::vector<ReportPage> pages = drawReport(out.path());
                 ASSERT_EQ(pages.size(), 2u);
-                for (const std::vector<DrawnText>& texts : pages) {
+                for (const ReportPage& page : pages) {
+                    const std::vector<DrawnText>& texts = page.texts;
                     expectASpaceBetweenTextsOnEachLine(texts, at72);
                     // A text drawn below the page's sizes is at the largest tenth of a point that
                     // keeps the space before the next text of its line, and on that text's baseline.
@@ -408,9 +448,44 @@ TEST_F(ProofLabel, TextsKeepASpaceClearOfEachOtherOnTheLabelAndTheReportInEveryL
     EXPECT_GT(reportShrunk, 0) << "the Italian and Norwegian tolerance labels come close to their values";
 }
 
+namespace {
+
+// Runs the test in progress again in a child run whose font configuration rejects Liberation
+// Sans, with QV_LIBERATION_REJECTED set, and expects it to pass there. Qt reads the font
+// configuration once, at start, so another configuration needs another run.
+void expectPassesWithoutLiberation()
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.filePath(QStringLiteral("fonts.conf"));
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+               "  <include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
+               "  <selectfont><rejectfont><pattern><patelt name=\"family\"><string>Liberation Sans</string>"
+               "</patelt></pattern></rejectfont></selectfont>\n</fontconfig>\n");
+    file.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), config);
+    env.insert(QStringLiteral("QV_LIBERATION_REJECTED"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
+                                                             QString::fromLatin1(test->name()))});
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << qPrintable(output);
+}
+
+} // namespace
+
 // Without Liberation Sans (a font configuration that rejects it) the label draws Latin text
-// in the face the report takes. Qt reads the font configuration once, at start, so the check
-// runs in a child run of this test under such a configuration.
+// in the face the report takes; checked in a child run under such a configuration.
 TEST_F(ProofLabel, LabelAndReportTakeOneLatinFaceWithoutLiberation)
 {
     if (qEnvironmentVariableIsSet("QV_LIBERATION_REJECTED")) {
@@ -431,29 +506,193 @@ TEST_F(ProofLabel, LabelAndReportTakeOneLatinFaceWithoutLiberation)
         std::printf("the report's and the label's Latin face: %s\n", qPrintable(reportFace));
         return;
     }
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.filePath(QStringLiteral("fonts.conf"));
-    QFile file(config);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
-               "  <include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n"
-               "  <selectfont><rejectfont><pattern><patelt name=\"family\"><string>Liberation Sans</string>"
-               "</patelt></pattern></rejectfont></selectfont>\n</fontconfig>\n");
-    file.close();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FONTCONFIG_FILE"), config);
-    env.insert(QStringLiteral("QV_LIBERATION_REJECTED"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ProofLabel.") + name});
-    ASSERT_TRUE(child.waitForFinished(300000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << qPrintable(output);
+    expectPassesWithoutLiberation();
+}
+
+namespace {
+
+// Texts of different lines that come within a space of each other sideways keep the larger of
+// their two spaces between them up and down: no text runs into the line above or below.
+void expectASpaceBetweenLines(const std::vector<DrawnText>& drawn, const QPaintDevice& device)
+{
+    for (size_t i = 0; i < drawn.size(); ++i)
+        for (size_t j = i + 1; j < drawn.size(); ++j) {
+            const DrawnText& a = drawn[i];
+            const DrawnText& b = drawn[j];
+            if (onOneLine(a, b))
+                continue;
+            const double space = std::max(spaceOf(a, device), spaceOf(b, device));
+            if (a.box.right() + space <= b.box.left() || b.box.right() + space <= a.box.left())
+                continue;
+            const bool aAbove = a.box.top() <= b.box.top();
+            const DrawnText& upper = aAbove ? a : b;
+            const DrawnText& lower = aAbove ? b : a;
+            EXPECT_LE(upper.box.bottom() + space, lower.box.top())
+                << qPrintable(upper.text) << " over " << qPrintable(lower.text) << ": "
+                << lower.box.top() - upper.box.bottom() << " points apart";
+        }
+}
+
+// The texts drawn before the page's picture, the a/b diagram (whose own texts follow it), keep
+// their own space clear of it.
+void expectClearOfThePicture(const ReportPage& page, const QPaintDevice& device)
+{
+    ASSERT_EQ(page.images.size(), 1u);
+    const DrawnImage& picture = page.images.front();
+    ASSERT_LE(picture.textsBefore, page.texts.size());
+    for (size_t i = 0; i < picture.textsBefore; ++i) {
+        const DrawnText& t = page.texts[i];
+        const double space = spaceOf(t, device);
+        EXPECT_FALSE(t.box.adjusted(-space, -space, space, space).intersects(picture.rect))
+            << qPrintable(t.text) << " ends at x " << t.box.right() << ", the picture begins at x "
+            << picture.rect.left();
+    }
+}
+
+QString withoutWhiteSpace(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// The longest names the fields take: 32 characters of company and proofer; the job field has
+// no limit. A long standard's name and the longest date of the language (its long weekday and
+// month names) complete the document block.
+const QString longCompany = QStringLiteral("Lithografische Kunstanstalt Nord");
+const QString longProofer = QStringLiteral("Epson Stylus Pro 7880 Proofing 1");
+const QString job120 = QStringLiteral("Spring catalogue 2027 reprint for Lithografische Kunstanstalt, cover and "
+                                      "inner pages, proof round three of five, ref A-0");
+const QString job300 = job120 + QStringLiteral( " / second run on the new press with the customer's own paper, "
+                                               "coated matt 115 g, compared against last year's approved proof "
+                                               "and the contract proof, signed by production, ref B-747");
+
+QString longDateIn(const QString& language)
+{
+    const QLocale locale(language);
+    return locale.toString(QDate(2026, 9, 30), QLocale::LongFormat) + QStringLiteral(" : ")
+           + locale.toString(QTime(23, 59), QLocale::ShortFormat);
+}
+
+} // namespace
+
+// The document block with the longest names in every language, Pass and Fail: each value on its
+// own row whole, a space clear of every other text and of the diagram; a value too wide for its
+// room at 8 points on one line at the largest tenth of a point that keeps that space. With
+// Liberation Sans, and again in a child run with DejaVu Sans.
+TEST_F(ProofLabel, DocumentBlockValuesStayWholeOnTheirRowsClearOfTheDiagram)
+{
+    const bool liberation = !qEnvironmentVariableIsSet("QV_LIBERATION_REJECTED");
+    if ((liberation && !QFont(QStringLiteral("Liberation Sans")).exactMatch())
+        || !QFont(QStringLiteral("WenQuanYi Micro Hei")).exactMatch())
+        GTEST_SKIP() << "the report's faces (fonts-liberation2, fonts-wqy-microhei) are not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_EQ(longCompany.size(), 32);
+    ASSERT_EQ(longProofer.size(), 32);
+    ASSERT_EQ(job120.size(), 120);
+    ASSERT_EQ(job300.size(), 300);
+    ASSERT_TRUE(installDiagramPicture(*shell));
+    QTemporaryDir out;
+    const QString keep = qEnvironmentVariable("QV_KEEP_REPORT_PDF");   // a folder to look at them in
+    const RecordingDevice at72(72, 595, 842);
+    int fitted = 0;
+    for (const char* language : everyLanguage) {
+        ASSERT_TRUE(useLanguage(language));
+        for (bool passed : {true, false})
+            for (const QString& job : {job120, job300}) {
+                SCOPED_TRACE(std::string(language) + (passed ? " Pass " : " Fail ") + std::to_string(job.size()));
+                setLongValues(*main, passed);
+                App::dateformat = 0;
+                ColourManager::jobname = job;
+                ColourManager::companyname = longCompany;
+                ColourManager::currentprinter = longProofer;
+                ColourManager::targetname = QStringLiteral("Offset coated v3 media wedge, 72 patches, ISO 12647-7");
+                ColourManager::timeread = longDateIn(Languages::langcode);
+                const QStringList values = {job, longCompany, longProofer, ColourManager::targetname,
+                                            ColourManager::timeread};
+
+                for (const ReportPage& page : drawReport(out.path())) {
+                    expectASpaceBetweenTextsOnEachLine(page.texts, at72);
+                    expectASpaceBetweenLines(page.texts, at72);
+                    expectClearOfThePicture(page, at72);
+                    QString all;
+                    for (const DrawnText& t : page.texts)
+                        all += t.text;
+                    for (const QString& value : values)
+                        EXPECT_TRUE(withoutWhiteSpace(all).contains(withoutWhiteSpace(value))) << qPrintable(value);
+                    // A value drawn on one line below 8 points is at the largest tenth that keeps a
+                    // space before the picture.
+                    const double pictureLeft = page.images.empty() ? 0 : page.images.front().rect.left();
+                    for (const DrawnText& t : page.texts) {
+                        if (t.x != 80 || t.size >= 8 - 1e-6 || t.size <= 2 + 1e-6 || !values.contains(t.text))
+                            continue;
+                        ++fitted;
+                        QFont larger = t.font;
+                        larger.setPointSizeF(t.size + 0.1);
+                        const QFontMetricsF metrics(larger, &at72);
+                        EXPECT_GT(metrics.horizontalAdvance(t.text) + metrics.horizontalAdvance(QLatin1Char(' ')),
+                                  pictureLeft - t.x)
+                            << qPrintable(t.text);
+                    }
+                }
+
+                const QString pdf = out.filePath(QStringLiteral("report-%1-%2-%3.pdf")
+                                                     .arg(Languages::langcode, passed ? QStringLiteral("pass")
+                                                                                      : QStringLiteral("fail"))
+                                                     .arg(job.size()));
+                writeReport(pdf);
+                // In reading order; ligatures (DejaVu's "fi") read back as their letters.
+                const QString read = Poppler::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+                const QString text = withoutWhiteSpace(read.normalized(QString::NormalizationForm_KC));
+                ASSERT_FALSE(text.isEmpty());
+                for (const QString& value : values)
+                    EXPECT_TRUE(text.contains(withoutWhiteSpace(value))) << qPrintable(value);
+                if (!keep.isEmpty())
+                    QFile::copy(pdf, keep + QStringLiteral("/") + QFileInfo(pdf).fileName());
+            }
+    }
+    EXPECT_TRUE(shell->messages.isEmpty()) << shell->messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(fitted, 0) << "the 120-character job name fits its room only below 8 points";
+    if (liberation)
+        expectPassesWithoutLiberation();
+}
+
+// A job name of thousands of characters, with a run longer than a line and no blank in it:
+// lines at the smallest size inside the job's row, broken inside the run where it must be, the
+// last ending in "…"; what is shown is the job name's beginning, whole up to there.
+TEST_F(ProofLabel, AJobNameTooLongForItsRowEndsInAnEllipsisInsideTheRow)
+{
+    if (!QFont(QStringLiteral("Liberation Sans")).exactMatch())
+        GTEST_SKIP() << "the report's Latin face (fonts-liberation2) is not installed";
+    ASSERT_TRUE(installDiagramPicture(*shell));
+    QString job = QStringLiteral("Reference ") + QString(400, QLatin1Char('x')) + QLatin1Char(' ');
+    for (int round = 1; job.size() < 3000; ++round)
+        job += QStringLiteral("proof round %1 of the spring catalogue, ").arg(round);
+    setLongValues(*main, true);
+    ColourManager::jobname = job;
+    QTemporaryDir out;
+    const RecordingDevice at72(72, 595, 842);
+    const std::vector<ReportPage> pages = drawReport(out.path());
+    ASSERT_FALSE(pages.empty());
+    const ReportPage& page = pages.front();
+    expectASpaceBetweenTextsOnEachLine(page.texts, at72);
+    expectASpaceBetweenLines(page.texts, at72);
+    expectClearOfThePicture(page, at72);
+
+    // The job's row runs from y 774 to 786 on the page, 56 to 68 from its top.
+    QStringList lines;
+    for (const DrawnText& t : page.texts)
+        if (t.x == 80 && t.box.top() >= 56 - 1e-6 && t.box.bottom() <= 68 + 1e-6) {
+            EXPECT_NEAR(t.size, 2, 1e-6) << qPrintable(t.text);
+            lines << t.text;
+        }
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines.at(1).startsWith(QString(10, QLatin1Char('x')))) << qPrintable(lines.at(1));
+    EXPECT_TRUE(lines.at(1).endsWith(QLatin1Char('x'))) << "the run is broken inside where no blank is";
+    ASSERT_TRUE(lines.last().endsWith(QStringLiteral("\u2026")));
+    QString shown = withoutWhiteSpace(lines.join(QString()));
+    shown.chop(1);
+    EXPECT_TRUE(withoutWhiteSpace(job).startsWith(shown));
+    EXPECT_GT(shown.size(), 400);
 }
 
 TEST_F(ProofLabel, LineEndsInTheVerdictStartNewLines)
