@@ -84,7 +84,8 @@ QString getdefaultlangcode();
 QString activeFolderPath();
 // Makes the stored folder of code the active localisation folder. The new folder is
 // copied under a temporary name first, with the record of code written beside its texts,
-// and then swapped in by renaming, so a failure leaves the previous language in force. True when switched or when there is nothing to
+// and then swapped in by renaming, so a failure leaves the previous language in force.
+// True when switched (code is then also the language in force) or when there is nothing to
 // switch (no stored folder for code), and langcode becomes code; False after a failure,
 // already reported in a message box, or for a code that is not offered (nothing touched,
 // no message); langcode then stays as it was.
