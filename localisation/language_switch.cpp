@@ -167,11 +167,14 @@ bool setlang(const QString& code)
     }
 
     // Copy the new texts beside the active folder under a hidden name carrying the program's
-    // mark first; the active folder is touched only once the copy is complete.
+    // mark first, with the record of the language they are; the active folder is touched
+    // only once the copy is complete.
     const QString activeName = QFileInfo(active).fileName();
     const QString incoming = resources + QLatin1Char('/') + SafeFile::temporaryName(activeName, QStringLiteral("new"));
     const QString outgoing = resources + QLatin1Char('/') + SafeFile::temporaryName(activeName, QStringLiteral("old"));
-    if (!removeItem(incoming) || !copyFolder(stored, incoming)) {
+    if (!removeItem(incoming) || !copyFolder(stored, incoming)
+        || !SafeFile::writeFileAtomically(incoming + QLatin1Char('/') + QLatin1String(recordFileName),
+                                          chosen.toUtf8() + '\n')) {
         removeItem(incoming);
         reportFailedSwitch();
         return false;
@@ -193,6 +196,7 @@ bool setlang(const QString& code)
     if (hadActive)
         removeItem(outgoing);
     langcode = chosen;
+    setLanguageInForce(chosen);
     return true;
 }
 
@@ -214,6 +218,12 @@ bool startupLanguageCheck(const QString& storedCode)
     if (!stored.isEmpty())
         langcode = stored;
     setpdfencoding();
+    // An active folder that tells no language (one an older build made, whose texts an update
+    // has changed since) leaves it to the stored code, known only now; Qt's own texts follow.
+    if (languageLeftToStoredCode()) {
+        setLanguageInForce(langcode);
+        installQtTranslations();
+    }
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "localisation/languages.h"
 
 #include "platform/platform.h"
+#include "platform/safefile.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -14,6 +15,26 @@ QHash<QString, QString>& texts()
 {
     static QHash<QString, QString> t;
     return t;
+}
+
+// What decides the language in force: the record read with the texts of the active folder,
+// and the decision, made on first use after texts were loaded or cleared (empty: left to
+// the stored code).
+struct InForce {
+    QString recorded;
+    bool decided = false;
+    QString code;
+};
+
+InForce& inForce()
+{
+    static InForce state;
+    return state;
+}
+
+void forgetLanguageInForce(const QString& recorded = QString())
+{
+    inForce() = InForce{recorded, false, QString()};
 }
 
 // Replaces every occurrence of pattern, left to right; inserted text is not searched again.
@@ -76,6 +97,7 @@ bool readTextsFile(const QString& path, QHash<QString, QString>& out)
 bool loadTextsFile(const QString& path)
 {
     texts().clear();
+    forgetLanguageInForce();
     QHash<QString, QString> parsed;
     if (!readTextsFile(path, parsed))
         return false;
@@ -83,26 +105,77 @@ bool loadTextsFile(const QString& path)
     return true;
 }
 
-QString languageinforce()
+QString readRecord(const QString& path)
 {
-    const QHash<QString, QString>& inForce = texts();
-    if (inForce.isEmpty())
+    // A code and its line end; anything longer is no record the switch wrote.
+    constexpr qint64 longestRecord = 16;
+    const std::optional<QByteArray> bytes = SafeFile::readRegularFile(path, longestRecord, true);
+    if (!bytes)
+        return QString();
+    // Only a code of the menus' own table is taken: the record's bytes never name a folder.
+    const QString code = QString::fromUtf8(*bytes).trimmed();
+    for (const InterfaceLanguage& language : interfaceLanguages())
+        if (language.code == code)
+            return language.code;
+    return QString();
+}
+
+namespace {
+
+// The offered language of the texts in force; empty when the active folder tells none.
+QString decideLanguageInForce()
+{
+    const QHash<QString, QString>& loaded = texts();
+    if (loaded.isEmpty())
         return QStringLiteral("en");
-    // The active folder is a copy of one stored folder, made by whichever user of the package
-    // switched last; its texts tell which.
+    if (!inForce().recorded.isEmpty())
+        return inForce().recorded;
+    // A folder without a record, made by an older build, is a copy of one stored folder;
+    // its texts tell which as long as no update has changed them.
     const QString stored = Platform::ResourcesFolder() + QStringLiteral("/Languages/");
     for (const InterfaceLanguage& language : interfaceLanguages()) {
         QHash<QString, QString> theirs;
         const QString path = stored + language.code + QStringLiteral(".lproj/") + QLatin1String(textsFileName);
-        if (readTextsFile(path, theirs) && theirs == inForce)
+        if (readTextsFile(path, theirs) && theirs == loaded)
             return language.code;
     }
-    return langcode;
+    return QString();
+}
+
+const QString& decidedLanguage()
+{
+    InForce& state = inForce();
+    if (!state.decided) {
+        state.code = decideLanguageInForce();
+        state.decided = true;
+    }
+    return state.code;
+}
+
+} // namespace
+
+QString languageinforce()
+{
+    const QString& code = decidedLanguage();
+    return code.isEmpty() ? langcode : code;
+}
+
+bool languageLeftToStoredCode()
+{
+    return decidedLanguage().isEmpty();
+}
+
+void setLanguageInForce(const QString& code)
+{
+    InForce& state = inForce();
+    state.decided = true;
+    state.code = code;
 }
 
 void clearTexts()
 {
     texts().clear();
+    forgetLanguageInForce();
 }
 
 void loadActiveFolder()
@@ -113,6 +186,7 @@ void loadActiveFolder()
         return;
     }
     loadTextsFile(folder + QLatin1Char('/') + QLatin1String(textsFileName));
+    forgetLanguageInForce(readRecord(folder + QLatin1Char('/') + QLatin1String(recordFileName)));
 }
 
 QString getlang(const QString& text)

@@ -29,14 +29,31 @@ bool loadTextsFile(const QString& path);
 bool parseTexts(const QByteArray& bytes, QHash<QString, QString>& out);
 // Drops every translation (the English defaults are in force).
 void clearTexts();
-// The offered language whose texts are in force in this run: English when every text is its
-// English default, else the language whose stored folder holds exactly the texts loaded.
-// The active folder belongs to the package and so to every user of it, while langcode is
-// this user's stored code: the two differ once another user has switched. When the texts
-// match no stored folder, langcode.
+// The offered language whose texts are in force in this run. The active folder belongs to
+// the package and so to every user of it, while langcode is this user's stored code: the two
+// differ once another user has switched. Decided once, when texts are loaded or cleared, and
+// kept:
+//  - English when every text is its English default (no active folder, no usable texts);
+//  - else the language the active folder's record names (the switch writes it there);
+//  - else, for a folder an older build made without a record, the language whose stored
+//    folder holds exactly the texts loaded;
+//  - else it is left to the stored code: langcode until startupLanguageCheck fixes it.
+// A successful switch makes the language it put in force the one returned.
 QString languageinforce();
+// True while the active folder leaves the language in force to the stored code.
+bool languageLeftToStoredCode();
+// Fixes the language in force to code, an offered code, until texts are loaded or cleared
+// again: the switch's language, or the stored code where the active folder tells none.
+void setLanguageInForce(const QString& code);
 // Name of the texts file inside a .lproj folder.
 inline constexpr const char* textsFileName = "texts.json";
+// Name of the one-line record in the active folder: the code of the language the switch put
+// there, followed by a line end.
+inline constexpr const char* recordFileName = "language";
+// The offered code that the record at path names, exactly as the language menus write it;
+// empty when the record is missing, no regular file, longer than a line of a few bytes or
+// names no offered language.
+QString readRecord(const QString& path);
 
 QString getlang(const QString& text);
 QString getlang(const QString& text, const QString& a);
@@ -66,8 +83,9 @@ QString getdefaultlangcode();
 // cannot name a folder (it holds characters other than letters, digits, "_" and "-").
 QString activeFolderPath();
 // Makes the stored folder of code the active localisation folder. The new folder is
-// copied under a temporary name first and then swapped in by renaming, so a failure
-// leaves the previous language in force. True when switched or when there is nothing to
+// copied under a temporary name first, with the record of code written beside its texts,
+// and then swapped in by renaming, so a failure leaves the previous language in force.
+// True when switched (code is then also the language in force) or when there is nothing to
 // switch (no stored folder for code), and langcode becomes code; False after a failure,
 // already reported in a message box, or for a code that is not offered (nothing touched,
 // no message); langcode then stays as it was.
@@ -88,6 +106,8 @@ bool DeleteFilesFromFolder(const QString& folder);
 // icon) and on OK switches with setlang. Returns true when the switch succeeded: the
 // caller quits at once. Otherwise sets langcode to the stored code (an unknown or empty
 // code is ignored and langcode stays as it was), runs setpdfencoding and returns false.
+// When the active folder left the language in force to the stored code (see
+// languageinforce), langcode now decides it and Qt's own texts are installed for it.
 bool startupLanguageCheck(const QString& storedCode);
 
 // The Qt catalogue (qtbase_<name>.qm) that gives Qt's own texts (the buttons and labels of

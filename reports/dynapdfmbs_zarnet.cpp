@@ -14,8 +14,9 @@ int32_t DynaPDFMBS_zarnet::Event_EnumHostFontEx(const QString& familyName, const
     return 0;
 }
 
-int32_t DynaPDFMBS_zarnet::Event_Error(int32_t, const QString& message, int32_t)
+int32_t DynaPDFMBS_zarnet::Event_Error(int32_t errorType, const QString& message, int32_t)
 {
-    Platform::MsgBox(message);
+    if (errorType != ErrWrite)
+        Platform::MsgBox(message);
     return 0;
 }

@@ -19,6 +19,7 @@ public:
     int32_t Event_EnumHostFontEx(const QString& familyName, const QString& postScriptName, int32_t style,
                                  int32_t baseType, const EmbeddingPermission& embeddable,
                                  const QString& fontFilePath) override;
-    // Shows the library's message as it stands, OK only.
+    // Shows the library's message as it stands, OK only; all but a failed write of the file,
+    // which the report writer tells in the interface language (PdfReport::makepdf).
     int32_t Event_Error(int32_t errorType, const QString& message, int32_t errorCode) override;
 };

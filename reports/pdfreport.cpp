@@ -184,9 +184,14 @@ bool makepdf(const QString& jobText)
         App::yield();
     }
 
-    // A failed save has shown its one message (the file and the reason) through the error event.
-    if (!doc.CloseFile())
+    // A failed write is told once, in the interface language, with the file and the system's
+    // reason; any other failure has shown the library's message through the error event.
+    if (!doc.CloseFile()) {
+        if (!doc.saveError().isEmpty())
+            Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_errorgeneratingpdf()) + QLatin1Char('\r')
+                             + doc.saveError());
         return false;
+    }
     if (App::openpdf && QFileInfo(file).isFile())
         Platform::OpenDocument(file);
     return true;

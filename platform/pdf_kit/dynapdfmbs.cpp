@@ -17,12 +17,6 @@
 
 namespace {
 
-// Error numbers passed with Event_Error.
-constexpr int32_t ErrFile = 1;
-constexpr int32_t ErrFont = 2;
-constexpr int32_t ErrImage = 3;
-constexpr int32_t ErrState = 4;
-
 // Registers a font file with Qt once per process; the application-font id, -1 on failure.
 int applicationFontId(const QString& path)
 {
@@ -521,6 +515,7 @@ bool DynapdfMBS::InsertImageEx(double x, double y, double width, double height, 
 
 bool DynapdfMBS::CloseFile()
 {
+    saveError_.clear();
     if (!writer_) {
         raise(ErrState, QStringLiteral("No document has been created"));
         return false;
@@ -543,8 +538,9 @@ bool DynapdfMBS::CloseFile()
     bytes_.clear();
     if (!saved) {
         // The save's error names the path and the system's reason.
-        raise(ErrFile, error.isEmpty() ? QStringLiteral("Cannot write the file ") + path_
-                                       : QStringLiteral("Cannot write the file: ") + error);
+        saveError_ = error.isEmpty() ? path_ : error;
+        raise(ErrWrite, error.isEmpty() ? QStringLiteral("Cannot write the file ") + path_
+                                        : QStringLiteral("Cannot write the file: ") + error);
         return false;
     }
     return true;

@@ -63,6 +63,14 @@ public:
     static constexpr int32_t FillModeStroke = 4;
     static constexpr int32_t FillModeFillStroke = 5;
 
+    // Error types of Event_Error. ErrWrite: CloseFile could not write the file (saveError
+    // says why).
+    static constexpr int32_t ErrFile = 1;
+    static constexpr int32_t ErrFont = 2;
+    static constexpr int32_t ErrImage = 3;
+    static constexpr int32_t ErrState = 4;
+    static constexpr int32_t ErrWrite = 5;
+
     // Document information fields of SetDocInfo.
     static constexpr int32_t DocAuthor = 0;
     static constexpr int32_t DocCreator = 1;
@@ -139,6 +147,9 @@ public:
     // Finishes the document and writes it to its file in one atomic save. False when no
     // document was started or the file could not be written (the error event says why).
     bool CloseFile();
+    // Why the last CloseFile could not write the file: the path, then the system's reason, as
+    // the save gave them; empty when that save succeeded or was not reached.
+    const QString& saveError() const { return saveError_; }
 
     // Events; the base class handlers do nothing and return 0.
     virtual int32_t Event_EnumHostFontEx(const QString& familyName, const QString& postScriptName, int32_t style,
@@ -193,6 +204,7 @@ private:
 
     Recorded rec_;
     QString path_;
+    QString saveError_;
     QByteArray bytes_;
     std::unique_ptr<QBuffer> buffer_;
     std::unique_ptr<QPdfWriter> writer_;

@@ -412,15 +412,16 @@ TEST_F(ReportTest, FailuresLeaveAnExistingReportByteIdenticalAndOpenNothing)
     EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot find Font whilst generating PDF")});
     DynapdfMBS::hostFontsHandler = nullptr;
 
-    // The disk fills up while the file is written: one message, naming the file and the
-    // system's reason once each.
+    // The disk fills up while the file is written, in Italian: one message in the interface
+    // language, naming the file and the system's reason once each.
     messages.clear();
+    ASSERT_TRUE(TestSupport::usePackageLanguage(env->resources(), QStringLiteral("it"), QStringLiteral("it")));
     SafeFile::writeFailureHook = [](const QString&) { return true; };
     EXPECT_TRUE(writeReport(QStringLiteral("kept.pdf")).isEmpty());
     SafeFile::writeFailureHook = nullptr;
     const QString reason = qt_error_string(ENOSPC);
     EXPECT_EQ(messages.join(QLatin1Char('|')).toStdString(),
-              (QStringLiteral("Cannot write the file: ") + target + QStringLiteral(": ") + reason).toStdString());
+              (QStringLiteral("Errore nella creazione del PDF\r") + target + QStringLiteral(": ") + reason).toStdString());
     EXPECT_EQ(messages.value(0).count(target), 1);
     EXPECT_EQ(messages.value(0).count(reason), 1);
 

@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -63,6 +65,24 @@ void chooseItalian(const QString& readOnlyPackage)
     say("main_visible_after", main && main->widget()->isVisible());
 }
 
+// What shows the language in force: Qt's own "Look in:" of the save dialog and the row the
+// preferences window's language menu selects.
+void reportLanguageInForce()
+{
+    const auto dialog = Platform::MakeSaveFileDialog(QStringLiteral("Save PDF Report"), QString(), QStringLiteral("pdf (*.pdf)"));
+    const QLabel* lookIn = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    say("qt_lookin", lookIn ? lookIn->text() : QString());
+    QAction* item = Menu()->itemNamed(QStringLiteral("FilePreferences"));
+    if (!item)
+        return;
+    item->trigger();
+    class Prefswindow* w = PrefswindowIfExists();
+    say("language_row", w ? w->languagemenu->currentData().toString() : QString());
+    // Closed before the quit: a window whose lists are being filled is not closed under them.
+    if (w)
+        w->close();
+}
+
 int runChild(const QString& phase, const QString& package, int argc, char** argv)
 {
     QuorvanelApplication app(argc, argv);
@@ -85,6 +105,9 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
             chooseItalian(QString());   // a confirmed switch quits by itself
         } else if (phase == QLatin1String("readonly")) {
             chooseItalian(package);
+            QTimer::singleShot(100, [] { MenuHandlers::quitApplication(); });
+        } else if (phase == QLatin1String("inforce")) {
+            reportLanguageInForce();
             QTimer::singleShot(100, [] { MenuHandlers::quitApplication(); });
         } else {
             QTimer::singleShot(100, [] { MenuHandlers::quitApplication(); });
@@ -134,9 +157,10 @@ public:
         writeUserFile(QStringLiteral("Preferenced181"), prefs.bytes());
         writeUserFile(QStringLiteral("language"), "en\n");
     }
-    void writeUserFile(const QString& name, const QByteArray& bytes) const
+    void writeUserFile(const QString& name, const QByteArray& bytes) const { writeFile(userFile(name), bytes); }
+    static void writeFile(const QString& path, const QByteArray& bytes)
     {
-        QFile f(userFile(name));
+        QFile f(path);
         if (f.open(QIODevice::WriteOnly))
             f.write(bytes);
     }
@@ -202,6 +226,45 @@ TEST(LanguageSwitch, FailedSwitchInAReadOnlyPackageKeepsEnglish)
     const E2E::ChildRun next = inst.start(QStringLiteral("check"));
     EXPECT_EQ(next.facts.value("langcode"), "en");
     EXPECT_EQ(next.facts.value("cancel_caption"), "Cancel");
+}
+
+// An update replaces the stored language folders and keeps the active one, whose texts then
+// match none of them. The record the switch left tells the language in force, whatever the
+// user's stored code; a folder an older build made without one takes the stored code once the
+// preferences are read. Qt's own texts and the language menu follow either way.
+TEST(LanguageSwitch, AnUpdatedPackageKeepsTheLanguageInForce)
+{
+    const struct {
+        const char* what;
+        const char* record;   // nullptr: none
+        const char* stored;
+    } cases[] = {
+        {"the record, another user's English stored", "it\n", "en"},
+        {"no record, Italian stored", nullptr, "it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation inst;
+        // The Italian texts an earlier build put in force: one of them has changed since.
+        QByteArray texts = readFile(inst.resources() + QStringLiteral("/Languages/it.lproj/texts.json"));
+        ASSERT_TRUE(texts.contains("\"Errore nella creazione del PDF\""));
+        texts.replace("\"Errore nella creazione del PDF\"", "\"Errore durante la creazione del PDF\"");
+        const QString active = inst.resources() + QStringLiteral("/en.lproj");
+        ASSERT_TRUE(QDir().mkpath(active));
+        Installation::writeFile(active + QStringLiteral("/texts.json"), texts);
+        if (c.record)
+            Installation::writeFile(active + QStringLiteral("/language"), c.record);
+        inst.writeUserFile(QStringLiteral("language"), QByteArray(c.stored) + '\n');
+
+        const E2E::ChildRun run = inst.start(QStringLiteral("inforce"));
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join(" | ").toStdString();
+        EXPECT_EQ(run.facts.value("langcode"), QString::fromLatin1(c.stored));
+        EXPECT_EQ(run.facts.value("cancel_caption"), "Annulla");
+        EXPECT_EQ(run.facts.value("qt_cancel"), "Annulla");
+        EXPECT_EQ(run.facts.value("qt_lookin"), "Cerca in:");
+        EXPECT_EQ(run.facts.value("language_row"), "it");
+    }
 }
 
 int main(int argc, char** argv)

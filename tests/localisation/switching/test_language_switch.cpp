@@ -52,6 +52,7 @@ protected:
         Platform::msgBoxHandler = nullptr;
         Languages::clearTexts();
         Languages::langcode = QStringLiteral("en");
+        Languages::installQtTranslations();   // English again after a start-up check installed any
     }
     QString active() const { return env.resources() + QStringLiteral("/en.lproj"); }
 
@@ -97,7 +98,8 @@ TEST_F(LanguageSwitch, SwitchingToItalianMakesTheLookupsItalianAtTheNextStart)
     writeFile(active() + QStringLiteral("/extra/deeper/old.txt"), "old");
     ASSERT_TRUE(Languages::setlang(QStringLiteral("EN")));
     EXPECT_EQ(Languages::langcode, QStringLiteral("en"));
-    EXPECT_EQ(entries(active()), QStringList{QStringLiteral("texts.json")});
+    EXPECT_EQ(entries(active()), (QStringList{QStringLiteral("language"), QStringLiteral("texts.json")}));
+    EXPECT_EQ(readFile(active() + QStringLiteral("/language")), QByteArray("en\n"));
     Languages::loadActiveFolder();
     EXPECT_EQ(Languages::lang_button_cancel(), QStringLiteral("Cancel"));
     EXPECT_EQ(entries(env.resources()), (QStringList{QStringLiteral("Languages"), QStringLiteral("en.lproj")}));
@@ -245,13 +247,104 @@ TEST_F(LanguageSwitch, TheMenusCompareWithTheLanguageInForceNotTheStoredCode)
     EXPECT_EQ(Languages::lang_button_cancel(), QStringLiteral("Cancel"));
     EXPECT_EQ(Languages::languageinforce(), QStringLiteral("en"));
 
-    // Texts of no stored folder: the stored code stands for them. No texts: English.
+    // Texts of no stored folder without a record: the stored code stands for them. No texts:
+    // English.
     writeFile(active() + QStringLiteral("/texts.json"), "{\"Languages.lang_button_ok\": \"Okay\"}");
+    ASSERT_TRUE(QFile::remove(active() + QStringLiteral("/language")));
     Languages::loadActiveFolder();
     Languages::langcode = QStringLiteral("it");
     EXPECT_EQ(Languages::languageinforce(), QStringLiteral("it"));
     Languages::clearTexts();
     EXPECT_EQ(Languages::languageinforce(), QStringLiteral("en"));
+}
+
+// An update replaces the stored folders and keeps the active one, so the texts in force may
+// match no stored folder any more: the record the switch left beside them tells the language.
+// A folder an older build made has no record: its texts tell the language while they match a
+// stored folder, and otherwise the stored code does, fixed by the start-up check.
+TEST_F(LanguageSwitch, TheLanguageInForceIsRecordedNotGuessed)
+{
+    ASSERT_TRUE(Languages::setlang(QStringLiteral("it")));
+    EXPECT_EQ(readFile(active() + QStringLiteral("/language")), QByteArray("it\n"));
+    EXPECT_EQ(Languages::languageinforce(), QStringLiteral("it"));   // the switch decides again
+
+    const QString storedItalian = env.resources() + QStringLiteral("/Languages/it.lproj/texts.json");
+    const QByteArray italian = readFile(storedItalian);
+    ASSERT_TRUE(italian.contains("\"Annulla\""));
+    writeFile(storedItalian, QByteArray(italian).replace("\"Annulla\"", "\"Annulla adesso\""));
+    Languages::langcode = QStringLiteral("en");   // another user's stored code
+    Languages::loadActiveFolder();
+    EXPECT_EQ(Languages::lang_button_cancel(), QStringLiteral("Annulla"));
+    EXPECT_EQ(Languages::languageinforce(), QStringLiteral("it"));
+
+    // Without the record: left to the stored code, which the start-up check fixes.
+    ASSERT_TRUE(QFile::remove(active() + QStringLiteral("/language")));
+    Languages::loadActiveFolder();
+    EXPECT_TRUE(Languages::languageLeftToStoredCode());
+    EXPECT_EQ(Languages::languageinforce(), QStringLiteral("en"));
+    EXPECT_FALSE(Languages::startupLanguageCheck(QStringLiteral("it")));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Languages::languageinforce(), QStringLiteral("it"));
+    Languages::langcode = QStringLiteral("es");   // chosen in the preferences, the switch failed
+    EXPECT_EQ(Languages::languageinforce(), QStringLiteral("it"));
+
+    // Texts that match a stored folder tell the language, decided once: the stored folders are
+    // not read again.
+    writeFile(storedItalian, italian);
+    Languages::langcode = QStringLiteral("en");
+    Languages::loadActiveFolder();
+    EXPECT_EQ(Languages::languageinforce(), QStringLiteral("it"));
+    ASSERT_TRUE(QDir(env.resources() + QStringLiteral("/Languages")).removeRecursively());
+    EXPECT_EQ(Languages::languageinforce(), QStringLiteral("it"));
+    Languages::loadActiveFolder();
+    EXPECT_EQ(Languages::languageinforce(), QStringLiteral("en"));
+}
+
+TEST_F(LanguageSwitch, OnlyARecordOfAnOfferedCodeCounts)
+{
+    const QString record = env.root() + QStringLiteral("/record");
+    const struct {
+        QByteArray bytes;
+        const char* code;
+    } cases[] = {
+        {"it\n", "it"},  {"zh_CN\n", "zh_CN"}, {"es", "es"},      {"IT\n", ""},
+        {"xx\n", ""},    {"../it\n", ""},      {"", ""},          {"it\nit\nit\nit\nit\nit\n", ""},
+        {"\xff\xfe", ""},
+    };
+    for (const auto& c : cases) {
+        writeFile(record, c.bytes);
+        EXPECT_EQ(Languages::readRecord(record), QString::fromLatin1(c.code)) << c.bytes.toStdString();
+    }
+
+    // Nothing but a regular file in the folder is read: not a FIFO (which would block), a
+    // folder or a link leading out of it.
+    QFile::remove(record);
+    EXPECT_EQ(Languages::readRecord(record), QString());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(record).constData(), 0600), 0);
+    EXPECT_EQ(Languages::readRecord(record), QString());
+    QFile::remove(record);
+    ASSERT_TRUE(QDir().mkpath(record));
+    EXPECT_EQ(Languages::readRecord(record), QString());
+    QDir(record).removeRecursively();
+    QTemporaryDir outside;
+    writeFile(outside.filePath(QStringLiteral("language")), "it\n");
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("language")), record));
+    EXPECT_EQ(Languages::readRecord(record), QString());
+}
+
+// The record is written with the texts, whole or not at all: when it cannot be written the
+// switch fails and the previous language stays in force.
+TEST_F(LanguageSwitch, ASwitchWhoseRecordCannotBeWrittenChangesNothing)
+{
+    writeFile(active() + QStringLiteral("/texts.json"), "{\"Languages.lang_button_ok\": \"old\"}");
+    // A folder where the record goes: the write refuses to replace it.
+    ASSERT_TRUE(QDir().mkpath(env.resources() + QStringLiteral("/Languages/it.lproj/language")));
+    EXPECT_FALSE(Languages::setlang(QStringLiteral("it")));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Languages::langcode, QStringLiteral("en"));
+    EXPECT_EQ(entries(active()), QStringList{QStringLiteral("texts.json")});
+    EXPECT_EQ(readFile(active() + QStringLiteral("/texts.json")), QByteArray("{\"Languages.lang_button_ok\": \"old\"}"));
+    EXPECT_EQ(entries(env.resources()), (QStringList{QStringLiteral("Languages"), QStringLiteral("en.lproj")}));
 }
 
 TEST_F(LanguageSwitch, StartUpCheck)
