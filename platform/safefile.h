@@ -33,10 +33,10 @@ namespace SafeFile {
 // in *error) when anything failed; no temporary is then left and the previous file, if any,
 // is unchanged, unless only the last step, the sync of the folder, failed: the new file is
 // then in place but may not last a power cut. Marked temporaries of the same target that no
-// save holds (left by a killed save) are removed first. A target that exists and is not a regular
-// file (a FIFO, a device, a folder, a link leading outside its folder) is refused without
-// being opened. A replaced file keeps its permissions; through a link that stays in its
-// folder, the link's target is replaced.
+// save holds (left by a killed save) are removed first. A target that exists and is not a
+// regular file (a FIFO, a device, a folder, a link leading outside its folder) is refused
+// without being opened. A replaced file keeps its permissions; through a link that stays in
+// its folder, the link's target is replaced.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Copies the regular file source (at most maxBytes) to target with writeFileAtomically.
