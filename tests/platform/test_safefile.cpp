@@ -1,5 +1,5 @@
-// The write helper (checked, atomic, with its system calls made to fail) and the regular-file reads, on
-// real files, FIFOs, device links and a full or read-only tmpfs.
+// The write helper (checked, atomic, with its system calls made to fail) and the regular-file
+// reads, on real files, FIFOs, device links and a full or read-only tmpfs.
 #include "platform/binarystream.h"
 #include "platform/safefile.h"
 #include "support/test_support.h"
