@@ -8,10 +8,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstring>
+#include <dirent.h>
 
 namespace SafeFile {
 
@@ -49,20 +49,29 @@ QByteArray nativePath(const QString& path)
     return QFile::encodeName(path);
 }
 
+// The letters of a temporary's random tail.
+constexpr char tailLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool isTailCharacter(char c)
+{
+    return c != '\0' && std::strchr(tailLetters, c) != nullptr;
+}
+
 QString randomTail()
 {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const auto& letters = tailLetters;
     QString tail;
     for (int i = 0; i < randomTailLength; ++i)
         tail += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
     return tail;
 }
 
-// Writes all of data to fd; 0, or the system's error number.
-int writeAll(int fd, const char* data, qsizetype size)
+// Writes all of data to fd, also when the system takes it in parts; 0, or the system's error
+// number.
+int writeAll(const SystemCalls& calls, const QString& target, int fd, const char* data, qsizetype size)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        const ssize_t n = calls.write(target, fd, data, static_cast<size_t>(size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -81,24 +90,14 @@ int checked(int result)
     return result == 0 ? 0 : errno;
 }
 
-// Runs one step of a write (call gives 0 or the system's error number). When the failure
-// seam fails the step, the call is not made and the step fails as on a full disk.
-template <typename Call>
-int runStep(WriteStep step, const QString& path, Call call)
-{
-    if (writeFailureHook && writeFailureStep == step && writeFailureHook(path))
-        return ENOSPC;
-    return call();
-}
-
 // Makes a rename in folder last through a power cut: 0, or the system's error number.
-int syncFolder(const QByteArray& folder)
+int syncFolder(const SystemCalls& calls, const QString& target, const QByteArray& folder)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = calls.open(target, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0)
         return errno;
-    const int code = checked(::fsync(fd));
-    ::close(fd);
+    const int code = checked(calls.fsync(target, fd));
+    ::close(fd);   // read only: nothing is left to write
     return code;
 }
 
@@ -111,19 +110,67 @@ bool canNameUnnamedFiles()
 
 // Gives the unnamed file open as fd the marked temporary name of name in folder; 0 and
 // *temporary set, or the system's error number.
-int linkUnnamed(int fd, const QString& folder, const QString& name, QString* temporary)
+int linkUnnamed(const SystemCalls& calls, const QString& target, int fd, const QString& folder, const QString& name,
+                QString* temporary)
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     int code = EEXIST;
     for (int attempt = 0; attempt < 100 && code == EEXIST; ++attempt) {
         const QString candidate = folder + QLatin1Char('/') + temporaryName(name, randomTail());
-        code = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, nativePath(candidate).constData(), AT_SYMLINK_FOLLOW) == 0
+        code = calls.linkat(target, AT_FDCWD, self.constData(), AT_FDCWD, nativePath(candidate).constData(),
+                            AT_SYMLINK_FOLLOW) == 0
                    ? 0
                    : errno;
         if (code == 0)
             *temporary = candidate;
     }
     return code;
+}
+
+// Deletes the marked temporary at path when it is a regular file that no running save holds:
+// a save keeps its temporary locked until the rename, so a lock taken here means its save
+// is gone. True when it went.
+bool removeUnheld(const QByteArray& path)
+{
+    // A FIFO or a device of that name is never opened, a link never followed.
+    struct stat named {};
+    if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    const int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    bool removed = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        removed = ::unlink(path.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// Removes the marked temporaries of the file called name in folder that a killed save left:
+// only regular files whose name is exactly what temporaryName gives for name, and only
+// those no running save holds.
+void removeLeftoversOf(const QString& folder, const QString& name)
+{
+    const QByteArray prefix = nativePath(temporaryName(name, QString(randomTailLength, QLatin1Char('x'))))
+                                  .chopped(randomTailLength);
+    const QByteArray folderNative = nativePath(folder);
+    DIR* dir = ::opendir(folderNative.constData());
+    if (!dir)
+        return;   // the write's own open then gives the reason
+    QList<QByteArray> found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray entryName(entry->d_name);
+        if (entryName.size() != prefix.size() + randomTailLength || !entryName.startsWith(prefix))
+            continue;
+        const QByteArray tail = entryName.right(randomTailLength);
+        if (std::all_of(tail.cbegin(), tail.cend(), isTailCharacter))
+            found << folderNative + '/' + entryName;
+    }
+    ::closedir(dir);
+    for (const QByteArray& path : found)
+        removeUnheld(path);
 }
 
 // Deletes a temporary folder that holds only regular files, with them; one holding anything
@@ -174,6 +221,11 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     const QString folder = finalInfo.absolutePath();
     const QByteArray folderNative = nativePath(folder);
     const mode_t mode = replacing ? 0600 : 0666;
+    // Taken once: a test may replace the calls from inside one of them.
+    const SystemCalls calls = systemCalls;
+
+    // What a killed save of this file left goes first; it may hold the space this one needs.
+    removeLeftoversOf(folder, finalInfo.fileName());
 
     // The temporary is opened without a name where the file system allows it, so that a
     // crash or a kill before the commit leaves nothing behind, in whatever folder the file
@@ -182,12 +234,12 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     // that open gives the reason of a real failure.
     QString temporary;   // the marked name, once the temporary has one
     int fd = -1;
-    if (unnamedTemporaries && canNameUnnamedFiles())
-        fd = ::open(folderNative.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (canNameUnnamedFiles())
+        fd = calls.open(path, folderNative.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     const bool unnamed = fd >= 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         const QString candidate = folder + QLatin1Char('/') + temporaryName(finalInfo.fileName(), randomTail());
-        fd = ::open(nativePath(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        fd = calls.open(path, nativePath(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
         code = fd < 0 ? errno : 0;
         if (fd >= 0)
             temporary = candidate;
@@ -196,37 +248,39 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     }
     if (fd < 0)
         return failWithCode(error, path, code);
-    code = 0;
-    if (replacing && ::fchmod(fd, existing.st_mode & 07777) != 0)
-        code = errno;
 
-    // Every step is checked: a full disk, a quota or a failing device can show in a write,
-    // in the sync, in the close or in the rename.
-    const qsizetype half = bytes.size() / 2;
+    // The temporary stays locked until it is renamed or removed, so that another save of
+    // this file does not take it for a leftover. Every step is checked: a full disk, a quota
+    // or a failing device can show in a write, in the sync, in the close or in the rename.
+    code = checked(calls.flock(path, fd, LOCK_EX | LOCK_NB));
+    if (code == 0 && replacing)
+        code = checked(calls.fchmod(path, fd, existing.st_mode & 07777));
     if (code == 0)
-        code = writeAll(fd, bytes.constData(), half);
+        code = writeAll(calls, path, fd, bytes.constData(), bytes.size());
     if (code == 0)
-        code = runStep(WriteStep::Write, path, [&] { return writeAll(fd, bytes.constData() + half, bytes.size() - half); });
-    if (code == 0)
-        code = runStep(WriteStep::Sync, path, [fd] { return checked(::fsync(fd)); });
+        code = checked(calls.fsync(path, fd));
     if (code == 0 && unnamed)
-        code = runStep(WriteStep::Link, path, [&] { return linkUnnamed(fd, folder, finalInfo.fileName(), &temporary); });
+        code = linkUnnamed(calls, path, fd, folder, finalInfo.fileName(), &temporary);
+    // The close comes before the rename, as a network file system reports a failed write
+    // there; a copy of the descriptor keeps the lock until the rename is done.
+    const int lock = code == 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (code == 0 && lock < 0)
+        code = errno;
     // The file is closed whatever came before; an interrupted close has closed it too.
-    const int closed = ::close(fd) != 0 && errno != EINTR ? errno : 0;
+    const int closed = calls.close(path, fd) != 0 && errno != EINTR ? errno : 0;
     if (code == 0)
-        code = runStep(WriteStep::Close, path, [closed] { return closed; });
+        code = closed;
     if (code == 0)
-        code = runStep(WriteStep::Rename, path, [&] {
-            return checked(::rename(nativePath(temporary).constData(), finalNative.constData()));
-        });
-    if (code != 0) {
-        if (!temporary.isEmpty())
-            ::unlink(nativePath(temporary).constData());
+        code = checked(calls.rename(path, nativePath(temporary).constData(), finalNative.constData()));
+    if (code != 0 && !temporary.isEmpty())
+        ::unlink(nativePath(temporary).constData());
+    if (lock >= 0)
+        ::close(lock);   // the same file, synced and closed above: only the lock goes
+    if (code != 0)
         return failWithCode(error, path, code);
-    }
     // The file is in place; a failed sync of its folder is still reported, as the rename may
     // not last a power cut.
-    code = runStep(WriteStep::FolderSync, path, [&folderNative] { return syncFolder(folderNative); });
+    code = syncFolder(calls, path, folderNative);
     if (code != 0)
         return failWithCode(error, path, code);
     return true;
@@ -259,14 +313,14 @@ bool createFolderAtomically(const QString& folder, const std::function<bool(cons
 
     const bool filled = fill(temporary);
     if (filled)
-        code = syncFolder(nativePath(temporary));
+        code = syncFolder(systemCalls, folder, nativePath(temporary));
     if (filled && code == 0)
         code = checked(::rename(nativePath(temporary).constData(), nativePath(folder).constData()));
     if (!filled || code != 0) {
         removeTemporaryFolder(temporary);
         return filled ? failWithCode(error, folder, code) : fail(error, folder + QStringLiteral(" could not be filled"));
     }
-    code = syncFolder(nativePath(parent));
+    code = syncFolder(systemCalls, folder, nativePath(parent));
     if (code != 0)
         return failWithCode(error, folder, code);
     return true;
@@ -324,9 +378,7 @@ int removeLeftovers(const QString& folder)
     const QFileInfoList items =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& item : items) {
-        if (item.isSymLink() || !isWriteTemporary(item.fileName()))
-            continue;
-        if (isRegularFile(item.filePath()) && QFile::remove(item.filePath()))
+        if (isWriteTemporary(item.fileName()) && removeUnheld(nativePath(item.filePath())))
             ++removed;
     }
     return removed;

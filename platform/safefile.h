@@ -7,8 +7,11 @@
 // is synced. Where the file system has no unnamed files the temporary has its marked name
 // from the start. Every step is checked: a full disk, a read-only folder or a crash leaves
 // the old file whole, and a failed write is reported with the system's reason, never taken
-// for success. Only such marked names are ever removed as leftovers of an interrupted write:
-// no name a user gives a file is taken for one.
+// for success. A save holds a lock (flock) on its temporary from its open to its rename; a
+// kill in the short time between the naming and the rename leaves the marked temporary,
+// which the next save of the same target removes, once no save holds its lock. Only such
+// marked names are ever removed as leftovers of an interrupted write: no name a user gives a
+// file is taken for one.
 //
 // Reading: only regular files are read, never a FIFO or a device, and a symbolic link only
 // when it stays inside its own folder; every read is bounded.
@@ -16,38 +19,57 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace SafeFile {
 
 // Writes bytes to path, replacing the file atomically. False (with the path and the reason
 // in *error) when anything failed; no temporary is then left and the previous file, if any,
 // is unchanged, unless only the last step, the sync of the folder, failed: the new file is
-// then in place but may not last a power cut. A target that exists and is not a regular
-// file (a FIFO, a device, a folder, a link leading outside its folder) is refused without
-// being opened. A replaced file keeps its permissions; through a link that stays in its
-// folder, the link's target is replaced.
+// then in place but may not last a power cut. Marked temporaries of the same target that no
+// save holds (left by a killed save) are removed first. A target that exists and is not a
+// regular file (a FIFO, a device, a folder, a link leading outside its folder) is refused
+// without being opened. A replaced file keeps its permissions; through a link that stays in
+// its folder, the link's target is replaced.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Copies the regular file source (at most maxBytes) to target with writeFileAtomically.
 bool copyFileAtomically(const QString& source, const QString& target, qint64 maxBytes, QString* error = nullptr);
 
-// The steps of a write, in their order, at which the failure seam can fail it. Link (the
-// unnamed temporary takes its marked name) is a step only when the temporary was opened
-// without a name.
-enum class WriteStep { Write, Sync, Link, Close, Rename, FolderSync };
+// The system calls the write helper makes, each given first the target of the write it
+// serves (as the caller named it). By default they are the system's own. A test replaces one
+// with a function that makes the call fail as a full disk, a quota or a failing device would
+// (-1 with errno set, a short count for a write), and the helper reads that result as it
+// reads the system's. open opens the temporary (O_TMPFILE on its folder, or a marked name)
+// and the folder for its sync; fsync syncs the temporary and then the folder; close closes
+// the temporary.
+struct SystemCalls {
+    std::function<int(const QString& target, const char* path, int flags, mode_t mode)> open =
+        [](const QString&, const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
+    std::function<int(const QString& target, int fd, int operation)> flock =
+        [](const QString&, int fd, int operation) { return ::flock(fd, operation); };
+    std::function<int(const QString& target, int fd, mode_t mode)> fchmod =
+        [](const QString&, int fd, mode_t mode) { return ::fchmod(fd, mode); };
+    std::function<ssize_t(const QString& target, int fd, const void* data, size_t size)> write =
+        [](const QString&, int fd, const void* data, size_t size) { return ::write(fd, data, size); };
+    std::function<int(const QString& target, int fd)> fsync = [](const QString&, int fd) { return ::fsync(fd); };
+    std::function<int(const QString& target, int fromFolder, const char* from, int toFolder, const char* to, int flags)>
+        linkat = [](const QString&, int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+            return ::linkat(fromFolder, from, toFolder, to, flags);
+        };
+    std::function<int(const QString& target, int fd)> close = [](const QString&, int fd) { return ::close(fd); };
+    std::function<int(const QString& target, const char* from, const char* to)> rename =
+        [](const QString&, const char* from, const char* to) { return ::rename(from, to); };
+};
 
-// Test seam: when set and it returns true for a target path, the write of that file fails
-// at writeFailureStep with the error a full disk gives (ENOSPC). It is asked just before
-// that step, which is then not made (a close still closes the file); at Write, once half of
-// the bytes have gone to the temporary file, before the rest.
-inline std::function<bool(const QString& path)> writeFailureHook;
-inline WriteStep writeFailureStep = WriteStep::Write;
-
-// Test seam: false makes every temporary named from the start, as on a file system that
-// has no unnamed files.
-inline bool unnamedTemporaries = true;
+// The calls writes make; SafeFile::systemCalls = {} puts the system's own back.
+inline SystemCalls systemCalls;
 
 // Puts a new folder in place whole or not at all: fill writes the folder's content into a
 // temporary folder beside it (a marked name, see temporaryName), which is then synced and
@@ -79,7 +101,8 @@ QString temporaryName(const QString& name, const QString& tail);
 bool isWriteTemporary(const QString& fileName);
 
 // Deletes the regular files of folder that are temporaries left by interrupted writes (see
-// isWriteTemporary); nothing else is touched. Returns the count.
+// isWriteTemporary) and that no running save holds; nothing else is touched. Returns the
+// count.
 int removeLeftovers(const QString& folder);
 
 // Deletes the sub-folders of folder that are temporary folders left by an interrupted

@@ -1,5 +1,5 @@
-// The write helper (checked, atomic, with its failure seam) and the regular-file reads, on
-// real files, FIFOs, device links and a full or read-only tmpfs.
+// The write helper (checked, atomic, with its system calls made to fail) and the regular-file
+// reads, on real files, FIFOs, device links and a full or read-only tmpfs.
 #include "platform/binarystream.h"
 #include "platform/safefile.h"
 #include "support/test_support.h"
@@ -9,9 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,13 +37,21 @@ void writeRaw(const QString& path, const QByteArray& bytes)
 using TestSupport::entries;
 
 struct SeamReset {
-    ~SeamReset()
-    {
-        SafeFile::writeFailureHook = nullptr;
-        SafeFile::writeFailureStep = SafeFile::WriteStep::Write;
-        SafeFile::unnamedTemporaries = true;
-    }
+    ~SeamReset() { SafeFile::systemCalls = {}; }
 };
+
+// Makes the write helper's temporaries named from the start, as on a file system that has no
+// unnamed files: an open of an unnamed file is refused as such a file system refuses it.
+void refuseUnnamedFiles()
+{
+    SafeFile::systemCalls.open = [](const QString&, const char* path, int flags, mode_t mode) {
+        if ((flags & O_TMPFILE) == O_TMPFILE) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return ::open(path, flags, mode);
+    };
+}
 
 } // namespace
 
@@ -65,10 +78,10 @@ TEST(SafeWrite, InjectedFailureKeepsTheOldFileAndReportsIt)
     const QByteArray old(3000, 'o');
     writeRaw(path, old);
     QStringList asked;
-    SafeFile::writeFailureHook = [&asked](const QString& p) {
+    TestSupport::failWritesTo([&asked](const QString& p) {
         asked << p;
         return true;
-    };
+    });
     QString error;
     EXPECT_FALSE(SafeFile::writeFileAtomically(path, QByteArray(5000, 'n'), &error));
     EXPECT_EQ(error, path + QStringLiteral(": No space left on device"));
@@ -100,7 +113,8 @@ TEST(SafeWrite, FullAndReadOnlyDiskKeepTheOldFile)
         }
         QString error;
         // Larger than the disk and any buffer; on a full disk also a small one (its write
-        // fails too: the later steps' failures are shown through the failure seam).
+        // fails too: the later calls' failures are made through the write helper's table of
+        // system calls).
         std::vector<qsizetype> sizes{200 * 1024};
         if (state != Disk::FillsUpOnTheWay)
             sizes.push_back(10);
@@ -207,11 +221,11 @@ TEST(SafeWrite, CopyIsCheckedAndAtomic)
     writeRaw(target, "old");
     ASSERT_TRUE(SafeFile::copyFileAtomically(source, target, 1000));
     EXPECT_EQ(readAll(target), readAll(source));
-    SafeFile::writeFailureHook = [](const QString&) { return true; };
+    TestSupport::failWritesTo([](const QString&) { return true; });
     writeRaw(target, "old");
     EXPECT_FALSE(SafeFile::copyFileAtomically(source, target, 1000));
     EXPECT_EQ(readAll(target), QByteArray("old"));
-    SafeFile::writeFailureHook = nullptr;
+    SafeFile::systemCalls = {};
     EXPECT_FALSE(SafeFile::copyFileAtomically(source, target, 4));   // source larger than allowed
     EXPECT_EQ(readAll(target), QByteArray("old"));
 }
@@ -225,10 +239,9 @@ TEST(SafeWrite, OnlyTheHelpersMarkedTemporariesAreLeftovers)
     SeamReset reset;
     // The temporaries as they stand in the folder just before the rename.
     QStringList seen;
-    SafeFile::writeFailureStep = SafeFile::WriteStep::Rename;
-    SafeFile::writeFailureHook = [&dir, &seen](const QString&) {
+    SafeFile::systemCalls.rename = [&dir, &seen](const QString&, const char* from, const char* to) {
         seen << entries(dir.path()).filter(QStringLiteral("quorvanel"));
-        return false;
+        return ::rename(from, to);
     };
     const QString longName = QString(200, QChar(u'\u00e9')) + QStringLiteral(".vqk");   // 404 bytes: too long
     const QString nearLimit = QString(125, QChar(u'\u00e9')) + QStringLiteral(".vqk");  // 254 bytes
@@ -236,7 +249,7 @@ TEST(SafeWrite, OnlyTheHelpersMarkedTemporariesAreLeftovers)
         QString error;
         EXPECT_TRUE(SafeFile::writeFileAtomically(dir.filePath(name), "bytes", &error)) << qPrintable(error);
     }
-    SafeFile::writeFailureHook = nullptr;
+    SafeFile::systemCalls = {};
     ASSERT_EQ(seen.size(), 2);
     EXPECT_TRUE(seen.at(0).startsWith(QStringLiteral(".Preferenced181.quorvanel-tmp-"))) << qPrintable(seen.at(0));
     for (const QString& name : seen) {
@@ -306,7 +319,8 @@ TEST(SafeWrite, PermissionsOfAReplacedFileAreKept)
     SeamReset reset;
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
-        SafeFile::unnamedTemporaries = unnamed;
+        if (!unnamed)
+            refuseUnnamedFiles();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("pagesettings"));
         writeRaw(path, "old");
@@ -326,51 +340,151 @@ TEST(SafeWrite, PermissionsOfAReplacedFileAreKept)
     }
 }
 
-// Every step of a write can fail, also those after the last write: the failure is reported
-// with the system's reason and no temporary is left. Up to the rename the old file stays as
-// it was, with its permissions; when only the sync of the folder after the rename fails, the
-// new file is in place. With an unnamed temporary and with one named from the start.
-TEST(SafeWrite, AFailureAtEachStepIsReportedAndLeavesNoTemporary)
+// Every system call of a write can fail, also those after the last write, with the error a
+// failing device, a full disk or a quota gives: the failure is reported with the system's
+// reason and no temporary is left. Up to the rename the old file stays as it was, with its
+// permissions; when only the sync of the folder after the rename fails, the new file is in
+// place. The write fails in its second part: the system takes half of the bytes, then fails.
+// With an unnamed temporary and with one named from the start.
+TEST(SafeWrite, AFailedSystemCallIsReportedAndLeavesNoTemporary)
 {
-    using SafeFile::WriteStep;
+    enum class Call { LaterWrite, Lock, Chmod, FileSync, Link, Close, Rename, FolderSync };
+    const struct {
+        Call call;
+        const char* name;
+    } calls[] = {
+        {Call::LaterWrite, "later write"}, {Call::Lock, "lock"},   {Call::Chmod, "chmod"},
+        {Call::FileSync, "file sync"},     {Call::Link, "link"},   {Call::Close, "close"},
+        {Call::Rename, "rename"},          {Call::FolderSync, "folder sync"},
+    };
     SeamReset reset;
     QTemporaryDir dir;
     const QString name = QStringLiteral("Job 1 - Quorvanel report.pdf");
     const QString path = dir.filePath(name);
     const QByteArray old(3000, 'o');
     const QByteArray fresh(5000, 'n');
-    const struct {
-        WriteStep step;
-        const char* name;
-    } steps[] = {
-        {WriteStep::Write, "write"}, {WriteStep::Sync, "sync"},     {WriteStep::Link, "link"},
-        {WriteStep::Close, "close"}, {WriteStep::Rename, "rename"}, {WriteStep::FolderSync, "folder sync"},
-    };
     for (const bool unnamed : {true, false}) {
-        SafeFile::unnamedTemporaries = unnamed;
-        for (const auto& s : steps) {
-            if (s.step == WriteStep::Link && !unnamed)
+        for (const auto& c : calls) {
+            if (c.call == Call::Link && !unnamed)
                 continue;   // a named temporary has its name from the start
-            SCOPED_TRACE(std::string(unnamed ? "unnamed " : "named ") + s.name);
-            writeRaw(path, old);
-            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
-            QStringList asked;
-            SafeFile::writeFailureStep = s.step;
-            SafeFile::writeFailureHook = [&asked](const QString& p) {
-                asked << p;
-                return true;
-            };
-            QString error;
-            EXPECT_FALSE(SafeFile::writeFileAtomically(path, fresh, &error));
-            SafeFile::writeFailureHook = nullptr;
-            EXPECT_EQ(asked, QStringList{path});
-            EXPECT_EQ(error, path + QStringLiteral(": No space left on device"));
-            EXPECT_EQ(readAll(path), s.step == WriteStep::FolderSync ? fresh : old);
-            EXPECT_EQ(entries(dir.path()), QStringList{name});
-            struct stat st {};
-            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            for (const int code : {EIO, ENOSPC, EDQUOT}) {
+                SCOPED_TRACE(std::string(unnamed ? "unnamed " : "named ") + c.name + " " + std::strerror(code));
+                writeRaw(path, old);
+                ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+                SafeFile::systemCalls = {};
+                if (!unnamed)
+                    refuseUnnamedFiles();
+                // The chosen call fails without being made; a close still closes.
+                int failed = 0;
+                auto fails = [&failed, code, chosen = c.call](Call call) {
+                    if (call != chosen)
+                        return false;
+                    ++failed;
+                    errno = code;
+                    return true;
+                };
+                int writes = 0;
+                SafeFile::SystemCalls& sys = SafeFile::systemCalls;
+                sys.write = [&](const QString&, int fd, const void* data, size_t size) -> ssize_t {
+                    if (++writes == 1 && c.call == Call::LaterWrite)
+                        return ::write(fd, data, size / 2);
+                    return fails(Call::LaterWrite) ? -1 : ::write(fd, data, size);
+                };
+                sys.flock = [&](const QString&, int fd, int operation) { return fails(Call::Lock) ? -1 : ::flock(fd, operation); };
+                sys.fchmod = [&](const QString&, int fd, mode_t mode) { return fails(Call::Chmod) ? -1 : ::fchmod(fd, mode); };
+                sys.fsync = [&](const QString&, int fd) {
+                    struct stat st {};
+                    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+                    return fails(folder ? Call::FolderSync : Call::FileSync) ? -1 : ::fsync(fd);
+                };
+                sys.linkat = [&](const QString&, int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+                    return fails(Call::Link) ? -1 : ::linkat(fromFolder, from, toFolder, to, flags);
+                };
+                sys.close = [&](const QString&, int fd) {
+                    const int result = ::close(fd);
+                    return fails(Call::Close) ? -1 : result;
+                };
+                sys.rename = [&](const QString&, const char* from, const char* to) {
+                    return fails(Call::Rename) ? -1 : ::rename(from, to);
+                };
+                QString error;
+                EXPECT_FALSE(SafeFile::writeFileAtomically(path, fresh, &error));
+                SafeFile::systemCalls = {};
+                EXPECT_EQ(failed, 1);
+                EXPECT_EQ(error, path + QStringLiteral(": ") + qt_error_string(code));
+                EXPECT_EQ(readAll(path), c.call == Call::FolderSync ? fresh : old);
+                EXPECT_EQ(entries(dir.path()), QStringList{name});
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0640u);
+            }
         }
+    }
+}
+
+// A save removes the marked temporaries of its own file that a killed save left, but not one
+// that a running save holds (that save still completes), and nothing else: not a user's file
+// of a similar name, a link, a folder or a FIFO of the marked name, nor another file's
+// temporary. The clean-up at start-up leaves a held temporary alone too. With an unnamed
+// temporary and with one named from the start.
+TEST(SafeWrite, ASaveRemovesItsFilesLeftoversButNotOneInUse)
+{
+    SeamReset reset;
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        SafeFile::systemCalls = {};
+        if (!unnamed)
+            refuseUnnamedFiles();
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("Job 1 - Quorvanel report.pdf");
+        const QString path = dir.filePath(name);
+        writeRaw(path, "old");
+        const QString mark = QLatin1Char('.') + name + QStringLiteral(".quorvanel-tmp-");
+        const QString leftover = mark + QStringLiteral("Ab12Cd");
+        const QString others = QStringLiteral(".Job 2 - Quorvanel report.pdf.quorvanel-tmp-Ab12Cd");
+        writeRaw(dir.filePath(leftover), "cut");
+        writeRaw(dir.filePath(others), "cut");
+        for (const QString& own : {mark + QStringLiteral("Ab12C"), mark + QStringLiteral("Ab12Cd7"),
+                                   mark + QStringLiteral("Ab-2Cd"), leftover.mid(1), QStringLiteral("mine.pdf")})
+            writeRaw(dir.filePath(own), "mine");
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(mark + QStringLiteral("Dir123"))));
+        ASSERT_TRUE(QFile::link(QStringLiteral("mine.pdf"), dir.filePath(mark + QStringLiteral("Lnk123"))));
+        const QString fifo = dir.filePath(mark + QStringLiteral("Fifo12"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        TestSupport::FifoWatch watch({fifo});
+        const QStringList before = entries(dir.path());
+
+        // The first save stops just before its rename, while a second save of the same file
+        // and the start-up clean-up run.
+        QString held;
+        QStringList afterSecond;
+        bool secondSaved = false;
+        int removedAtStart = -1;
+        SafeFile::systemCalls.rename = [&](const QString&, const char* from, const char* to) {
+            if (held.isEmpty()) {
+                held = QFileInfo(QFile::decodeName(from)).fileName();
+                secondSaved = SafeFile::writeFileAtomically(path, "second");
+                afterSecond = entries(dir.path());
+                removedAtStart = SafeFile::removeLeftovers(dir.path());
+            }
+            return ::rename(from, to);
+        };
+        QString error;
+        EXPECT_TRUE(SafeFile::writeFileAtomically(path, "first", &error)) << qPrintable(error);
+        SafeFile::systemCalls = {};
+        EXPECT_TRUE(held.startsWith(mark) && SafeFile::isWriteTemporary(held)) << qPrintable(held);
+        EXPECT_TRUE(secondSaved);
+        EXPECT_FALSE(afterSecond.contains(leftover));
+        EXPECT_TRUE(afterSecond.contains(held));
+        EXPECT_TRUE(afterSecond.contains(others));
+        EXPECT_EQ(removedAtStart, 1);   // the other file's
+        EXPECT_EQ(readAll(path), QByteArray("first"));
+        QStringList expected = before;
+        expected.removeAll(leftover);
+        expected.removeAll(others);
+        EXPECT_EQ(entries(dir.path()), expected);
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("mine.pdf"))), QByteArray("mine"));
+        EXPECT_EQ(watch.opened(), QStringList());
     }
 }
 

@@ -416,9 +416,9 @@ TEST_F(ReportTest, FailuresLeaveAnExistingReportByteIdenticalAndOpenNothing)
     // language, naming the file and the system's reason once each.
     messages.clear();
     ASSERT_TRUE(TestSupport::usePackageLanguage(env->resources(), QStringLiteral("it"), QStringLiteral("it")));
-    SafeFile::writeFailureHook = [](const QString&) { return true; };
+    TestSupport::failWritesTo([](const QString&) { return true; });
     EXPECT_TRUE(writeReport(QStringLiteral("kept.pdf")).isEmpty());
-    SafeFile::writeFailureHook = nullptr;
+    SafeFile::systemCalls = {};
     const QString reason = qt_error_string(ENOSPC);
     EXPECT_EQ(messages.join(QLatin1Char('|')).toStdString(),
               (QStringLiteral("Errore nella creazione del PDF\r") + target + QStringLiteral(": ") + reason).toStdString());
@@ -429,39 +429,74 @@ TEST_F(ReportTest, FailuresLeaveAnExistingReportByteIdenticalAndOpenNothing)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-// Killed in the middle of writing a report over an earlier one, in a folder the user chose
-// or in the program's own folder, the program leaves the earlier report whole and nothing
-// beside it: no part of the new one under any name, also where no later start looks.
+// Killed while writing a report over an earlier one, in a folder the user chose or in the
+// program's own folder, the program leaves the earlier report whole. Killed in the middle of
+// the write, it leaves nothing beside it; killed once the new report has its marked
+// temporary name, just before the rename, that temporary is left (where no start-up looks),
+// and the next save of the same report removes it. A user's files of similar names stay.
 TEST_F(ReportTest, AKillDuringTheSaveLeavesOnlyTheEarlierReport)
 {
     // The child of the kill is a fork of this process, so that it sees this test's folders.
     GTEST_FLAG_SET(death_test_style, "fast");
+    const QString name = QStringLiteral("Job 1 - Quorvanel report.pdf");
+    const QStringList usersOwn = {QStringLiteral(".Job 1 - Quorvanel report.pdf.quorvanel-tmp-Ab12Cd7"),
+                                  QStringLiteral("Job 1 - Quorvanel report.pdf.quorvanel-tmp-Ab12Cd")};
+    const QStringList kept = {usersOwn.at(0), name, usersOwn.at(1)};   // as a folder lists them
     const QString documents = path(QStringLiteral("Documents"));
     for (const QString& folder : {documents, env->userFolder()}) {
-        SCOPED_TRACE(folder.toStdString());
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString target = folder + QStringLiteral("/Job 1 - Quorvanel report.pdf");
-        const QByteArray earlier("%PDF-1.4 an earlier report");
-        QFile f(target);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(earlier), earlier.size());
-        f.close();
-        answer = target;
-        ColourManager::jobname = QStringLiteral("Job 1");
-        // Killed once half of the report's bytes are written.
-        EXPECT_EXIT(
-            {
-                SafeFile::writeFailureHook = [](const QString& p) {
-                    if (p.endsWith(QStringLiteral(".pdf")))
-                        std::raise(SIGKILL);
-                    return false;
-                };
-                PdfReport::makepdf(QStringLiteral("Job 1"));
-                std::_Exit(0);
-            },
-            ::testing::KilledBySignal(SIGKILL), "");
-        EXPECT_EQ(TestSupport::entries(folder).join(QLatin1Char('|')).toStdString(), "Job 1 - Quorvanel report.pdf");
-        EXPECT_EQ(TestSupport::readFile(target), earlier);
+        for (const bool beforeRename : {false, true}) {
+            SCOPED_TRACE(folder.toStdString() + (beforeRename ? " before the rename" : " in the write"));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            for (const QString& f : TestSupport::entries(folder))
+                QFile::remove(folder + QLatin1Char('/') + f);
+            const QString target = folder + QLatin1Char('/') + name;
+            const QByteArray earlier("%PDF-1.4 an earlier report");
+            for (const QString& f : kept) {
+                QFile file(folder + QLatin1Char('/') + f);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_EQ(file.write(earlier), earlier.size());
+            }
+            answer = target;
+            ColourManager::jobname = QStringLiteral("Job 1");
+            EXPECT_EXIT(
+                {
+                    if (beforeRename) {
+                        SafeFile::systemCalls.rename = [](const QString& p, const char* from, const char* to) {
+                            if (p.endsWith(QStringLiteral(".pdf")))
+                                std::raise(SIGKILL);
+                            return ::rename(from, to);
+                        };
+                    } else {
+                        // Killed once half of the report's bytes are written.
+                        SafeFile::systemCalls.write = [](const QString& p, int fd, const void* data, size_t size) {
+                            if (p.endsWith(QStringLiteral(".pdf")) && ::write(fd, data, size / 2) >= 0)
+                                std::raise(SIGKILL);
+                            return ::write(fd, data, size);
+                        };
+                    }
+                    PdfReport::makepdf(QStringLiteral("Job 1"));
+                    std::_Exit(0);
+                },
+                ::testing::KilledBySignal(SIGKILL), "");
+            EXPECT_EQ(TestSupport::readFile(target), earlier);
+            QStringList left = TestSupport::entries(folder);
+            for (const QString& f : kept)
+                EXPECT_TRUE(left.removeOne(f)) << qPrintable(f);
+            if (beforeRename) {
+                ASSERT_EQ(left.size(), 1);
+                EXPECT_TRUE(SafeFile::isWriteTemporary(left.at(0))) << qPrintable(left.at(0));
+                EXPECT_EQ(TestSupport::readFile(folder + QLatin1Char('/') + left.at(0)).left(5), QByteArray("%PDF-"));
+            } else {
+                EXPECT_TRUE(left.isEmpty()) << qPrintable(left.join(QLatin1Char('|')));
+            }
+
+            // The next save of the same report.
+            ASSERT_TRUE(PdfReport::makepdf(QStringLiteral("Job 1")));
+            EXPECT_NE(TestSupport::readFile(target), earlier);
+            EXPECT_EQ(TestSupport::entries(folder), kept);
+            for (const QString& f : usersOwn)
+                EXPECT_EQ(TestSupport::readFile(folder + QLatin1Char('/') + f), earlier);
+        }
     }
 }
 

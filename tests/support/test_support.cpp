@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -35,10 +36,19 @@ void clearPlatformHooks()
     DynapdfMBS::hostFontsHandler = nullptr;
     DynapdfMBS::fileSaveHandler = nullptr;
     DynapdfMBS::pageDeviceHandler = nullptr;
-    SafeFile::writeFailureHook = nullptr;
-    SafeFile::writeFailureStep = SafeFile::WriteStep::Write;
-    SafeFile::unnamedTemporaries = true;
+    SafeFile::systemCalls = {};
     Platform::clockHandler = nullptr;
+}
+
+void failWritesTo(std::function<bool(const QString& target)> which)
+{
+    SafeFile::systemCalls.write = [which = std::move(which)](const QString& target, int fd, const void* data,
+                                                             size_t size) -> ssize_t {
+        if (!which(target))
+            return ::write(fd, data, size);
+        errno = ENOSPC;
+        return -1;
+    };
 }
 
 namespace {

@@ -51,8 +51,12 @@ QString systemCmykProfilePath();
 
 // Puts every test seam of the platform layer back to its default: the answers of the
 // platform's dialogs, display, languages, quit and beep, the PDF kit's font list, library
-// and save, and the failing-write switch.
+// and save, and the write helper's system calls.
 void clearPlatformHooks();
+
+// Makes the write helper's writes to the targets that which picks fail as on a full disk:
+// their write system calls give ENOSPC. SafeFile::systemCalls = {} puts the real calls back.
+void failWritesTo(std::function<bool(const QString& target)> which);
 
 // Copies the program's stored language folders (Languages/<code>.lproj with their texts)
 // from the source tree into resources, the Resources folder of a temporary package.

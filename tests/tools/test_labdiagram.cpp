@@ -2,6 +2,7 @@
 // TIFF it is written as, and the committed picture being this generator's output.
 #include "tools/labdiagram.h"
 #include "platform/safefile.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -72,10 +73,10 @@ TEST(LabDiagram, AFailedWriteLeavesThePreviousPicture)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("d.tif"));
     ASSERT_TRUE(SafeFile::writeFileAtomically(path, "previous"));
-    SafeFile::writeFailureHook = [](const QString&) { return true; };
+    TestSupport::failWritesTo([](const QString&) { return true; });
     QString error;
     const bool written = LabDiagram::writeTiff(LabDiagram::render(), path, &error);
-    SafeFile::writeFailureHook = nullptr;
+    SafeFile::systemCalls = {};
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(SafeFile::readRegularFile(path, 1024), QByteArray("previous"));

@@ -103,10 +103,10 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
 
         switch (row.fault) {
         case Fault::InjectedEveryFile:
-            SafeFile::writeFailureHook = [](const QString&) { return true; };
+            TestSupport::failWritesTo([](const QString&) { return true; });
             break;
         case Fault::InjectedMainFileOnly:
-            SafeFile::writeFailureHook = [](const QString& p) { return p.endsWith(QLatin1String("/Preferenced181")); };
+            TestSupport::failWritesTo([](const QString& p) { return p.endsWith(QLatin1String("/Preferenced181")); });
             break;
         case Fault::FifoAsLanguageFile:
             QFile::remove(s.file(QStringLiteral("language")));
@@ -140,7 +140,7 @@ TEST(FailedSave, MessageTableAndFilesKeptByteForByte)
 
         // A chart definition written over in the same conditions.
         if (row.fault == Fault::InjectedMainFileOnly)
-            SafeFile::writeFailureHook = [](const QString&) { return true; };
+            TestSupport::failWritesTo([](const QString&) { return true; });
         QString error;
         EXPECT_FALSE(ChartFile::save(chart, chartBytes(QStringLiteral("New chart")), &error));
         EXPECT_FALSE(error.isEmpty());
@@ -165,14 +165,14 @@ TEST(FailedSave, OneReasonIsToldOnceUntilTheUserActs)
     s.writeFile(s.file(QStringLiteral("Preferenced181")), "x");
     Preferences::readInThisRun = true;
     setState(QStringLiteral("Acme"), QStringLiteral("en"));
-    SafeFile::writeFailureHook = [](const QString&) { return true; };
+    TestSupport::failWritesTo([](const QString&) { return true; });
     EXPECT_FALSE(App::SetPreferences(true));
     App::buildtargetlist();
     EXPECT_EQ(ColourManager::knowncharts, 0);
     ASSERT_EQ(s.messages.size(), 1) << qPrintable(s.messages.join(QLatin1Char('|')));
     EXPECT_TRUE(s.messages.at(0).contains(QStringLiteral("\rlanguage: ") + qt_error_string(ENOSPC) + QLatin1Char('\r')));
 
-    SafeFile::writeFailureHook = nullptr;
+    SafeFile::systemCalls = {};
     QFile::remove(s.file(QStringLiteral("language")));
     mkfifo(s.file(QStringLiteral("language")));
     EXPECT_FALSE(App::SetPreferences(true));
@@ -195,7 +195,7 @@ TEST(FailedSave, LanguageSwitchThatCannotCopyKeepsTheActiveTexts)
     s.writeFile(s.env.resources() + QStringLiteral("/Languages/it.lproj/texts.json"),
                 "{\"Languages.lang_button_cancel\": \"Annulla\"}");
     const QByteArray before = TestSupport::readFile(active);
-    SafeFile::writeFailureHook = [](const QString& p) { return p.endsWith(QLatin1String("texts.json")); };
+    TestSupport::failWritesTo([](const QString& p) { return p.endsWith(QLatin1String("texts.json")); });
     EXPECT_FALSE(Languages::setlang(QStringLiteral("it")));
     EXPECT_EQ(s.messages.size(), 1);
     EXPECT_EQ(Languages::langcode, QStringLiteral("en"));
@@ -219,7 +219,7 @@ TEST(CopyCharts, InterruptedAfterOrDuringEachFileLosesNoChart)
             }
             int done = 0;
             if (duringWrite)
-                SafeFile::writeFailureHook = [&](const QString& p) { return p.endsWith(names.at(stopAt)); };
+                TestSupport::failWritesTo([&](const QString& p) { return p.endsWith(names.at(stopAt)); });
             else
                 App::copychartsStepHook = [&](const QString&) { return ++done <= stopAt; };
             App::copycharts();
@@ -244,10 +244,10 @@ TEST(CopyCharts, FirstFailureIsToldOnceAndStopsAtOnce)
         s.addFactoryChart(QStringLiteral("F%1.vqk").arg(k), QStringLiteral("F%1").arg(k));
     QDir().mkpath(s.chartsFolder());
     int attempts = 0;
-    SafeFile::writeFailureHook = [&attempts](const QString&) {
+    TestSupport::failWritesTo([&attempts](const QString&) {
         ++attempts;
         return true;
-    };
+    });
     // The clock of the program's waits moves 50 ms each time it is read: a wait that ran its
     // time out (2 s for a chart) would show as 2 s or more.
     std::optional<TestSupport::SteppingClock> clock(std::in_place, 50000.0);
@@ -260,7 +260,7 @@ TEST(CopyCharts, FirstFailureIsToldOnceAndStopsAtOnce)
 
     // Items of a factory chart's name that are not plain files of the folder are left alone,
     // without a message; the other charts are copied.
-    SafeFile::writeFailureHook = nullptr;
+    SafeFile::systemCalls = {};
     s.messages.clear();
     const QString outside = s.env.root() + QStringLiteral("/outside.vqk");
     s.writeFile(outside, "not to be overwritten");

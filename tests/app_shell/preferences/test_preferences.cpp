@@ -604,14 +604,14 @@ TEST(PreferencesStore, ASideFileThatCouldNotBeWrittenIsWrittenAtTheNextSave)
         s.addFactoryChart(QStringLiteral("f.vqk"), QStringLiteral("Quorvanel ISO - F"));
         if (!firstStart)
             QDir().mkpath(s.chartsFolder());
-        SafeFile::writeFailureHook = [](const QString& p) { return p.endsWith(QLatin1String("/pagesettings")); };
+        TestSupport::failWritesTo([](const QString& p) { return p.endsWith(QLatin1String("/pagesettings")); });
         App::pagesettings = QStringLiteral("QVPageSetup=1;size=595x842;first");
         EXPECT_FALSE(App::SetPreferences(false));
         EXPECT_EQ(s.messages.size(), 1);
         EXPECT_TRUE(QFileInfo::exists(mainFile(s)));
         EXPECT_FALSE(QFileInfo::exists(s.file(QStringLiteral("pagesettings"))));
 
-        SafeFile::writeFailureHook = nullptr;
+        SafeFile::systemCalls = {};
         ColourManager::companyname = QStringLiteral("Saved Later Ltd");
         App::pagesettings = QStringLiteral("QVPageSetup=1;size=612x792;second");
         EXPECT_TRUE(App::SetPreferences(true));

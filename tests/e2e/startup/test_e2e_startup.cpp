@@ -214,7 +214,7 @@ void driveLanguageSwitch()
 }
 
 // The main window minimised behind another window; then a save of the preferences that stops
-// half written until the main window has come to the front again, as a later start asks, or
+// at its write until the main window has come to the front again, as a later start asks, or
 // a minute has passed.
 void saveWhileAnotherStartComes()
 {
@@ -226,15 +226,15 @@ void saveWhileAnotherStartComes()
     main->showMinimized();
     say("minimised_behind", QTest::qWaitFor([main] { return main->isMinimized() && !main->isActiveWindow(); }, 60000));
     ColourManager::companyname = QStringLiteral("Saved While Another Start Came");
-    SafeFile::writeFailureHook = [main](const QString& path) {
-        if (!path.endsWith(QStringLiteral("/Preferenced181")))
-            return false;
-        say("saving", true);
-        say("raised", QTest::qWaitFor([main] { return !main->isMinimized() && main->isActiveWindow(); }, 60000));
-        return false;
+    SafeFile::systemCalls.write = [main](const QString& path, int fd, const void* data, size_t size) {
+        if (path.endsWith(QStringLiteral("/Preferenced181"))) {
+            say("saving", true);
+            say("raised", QTest::qWaitFor([main] { return !main->isMinimized() && main->isActiveWindow(); }, 60000));
+        }
+        return ::write(fd, data, size);
     };
     say("save_ok", App::SetPreferences(true));
-    SafeFile::writeFailureHook = nullptr;
+    SafeFile::systemCalls = {};
 }
 
 // A start on a disk that cannot take the user's files: the boxes until the first-run window
@@ -296,10 +296,14 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
         static const int killAt = qEnvironmentVariableIntValue("QV_KILL_AT_CHART");
         static int written = 0;
         if (killAt > 0) {
-            SafeFile::writeFailureHook = [](const QString& path) {
-                if (path.endsWith(QStringLiteral(".vqk")) && ++written == killAt)
-                    std::_Exit(9);
-                return false;
+            static QString last;
+            SafeFile::systemCalls.write = [](const QString& path, int fd, const void* data, size_t size) {
+                if (path.endsWith(QStringLiteral(".vqk")) && path != last) {
+                    last = path;
+                    if (++written == killAt)
+                        std::_Exit(9);
+                }
+                return ::write(fd, data, size);
             };
         } else {
             static const int total = static_cast<int>(QDir(package + QStringLiteral("/Resources/Charts")).entryList(QDir::Files).size());
@@ -350,13 +354,12 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
         } else if (phase == QLatin1String("killed_in_saves")) {
             // The program is killed while a factory chart's copy and a preferences save both
             // stand under their temporary names, just before their renames.
-            SafeFile::writeFailureStep = SafeFile::WriteStep::Rename;
-            SafeFile::writeFailureHook = [](const QString& path) {
+            SafeFile::systemCalls.rename = [](const QString& path, const char* from, const char* to) {
                 if (path.endsWith(QStringLiteral("/Preferenced181")))
                     std::_Exit(9);
                 if (path.endsWith(QStringLiteral(".vqk")))
                     App::SetPreferences(true);
-                return false;
+                return ::rename(from, to);
             };
             App::copycharts();
             say("not_killed", true);
@@ -702,7 +705,8 @@ TEST(StartUp, ASecondStartBringsTheRunningCopyToTheFrontAndEnds)
 }
 
 // A start that cannot take the lock (something that is no file in its place) runs, but
-// leaves the temporaries in the user folder alone: they may be another copy's saves.
+// leaves the temporaries in the user folder alone: they may be another copy's saves. Here
+// one is, held as a running save holds its temporary.
 TEST(StartUp, WithoutTheLockNoTemporaryIsTaken)
 {
     Installation inst;
@@ -710,7 +714,7 @@ TEST(StartUp, WithoutTheLockNoTemporaryIsTaken)
     const QString temporary = inst.userFile(QStringLiteral(".Preferenced181.quorvanel-tmp-Ab12Cd"));
     QFile planted(temporary);
     ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
-    planted.close();
+    ASSERT_EQ(::flock(planted.handle(), LOCK_EX | LOCK_NB), 0);
     const QString lock = inst.dataHome + QStringLiteral("/.Quorvanel.quorvanel-lock");
     ASSERT_TRUE(QFile::remove(lock));   // left by the first start, as it always is
     ASSERT_TRUE(QDir().mkpath(lock));
