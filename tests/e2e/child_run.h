@@ -79,6 +79,7 @@ struct ChildRun {
     int exitCode = -1;   // -2 after a crash, -1 after a time-out
     QMap<QString, QString> facts;
     QStringList messages;
+    QString standardError;
 };
 
 // One phase running in the background, with the package and data home given;
@@ -145,6 +146,7 @@ public:
 private:
     void collect()
     {
+        run_.standardError += QString::fromLocal8Bit(p_.readAllStandardError());
         pending_ += p_.readAllStandardOutput();
         qsizetype end;
         while ((end = pending_.indexOf('\n')) >= 0) {
