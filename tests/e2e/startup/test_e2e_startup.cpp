@@ -730,7 +730,8 @@ TEST(StartUp, ASecondStartThatGetsNoAnswerSaysSoAndEnds)
         ASSERT_EQ(running.listening(), listening);
         const ChildRun run = inst.start(QStringLiteral("unanswered"));
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.messages, QStringList{QStringLiteral("Quorvanel è già in esecuzione ma non risponde.")});
+        EXPECT_EQ(run.messages, QStringList{QStringLiteral("Quorvanel è già in esecuzione ma non risponde.")})
+            << run.messages.join(QStringLiteral(" | ")).toStdString();
         EXPECT_FALSE(run.facts.contains(QStringLiteral("opened")));
         EXPECT_FALSE(QFileInfo::exists(folder));
         EXPECT_TRUE(run.standardError.contains(QStringLiteral("does not answer"))) << run.standardError.toStdString();
@@ -803,7 +804,7 @@ TEST(StartUp, AFirstStartOnReadOnlyStorageNamesTheFolderAndTheReason)
         const QString expected = userFolderExists
                                      ? QStringLiteral("Cannot Create Chart Folder\\r") + user + QStringLiteral("/Charts: ") + readOnly
                                      : QStringLiteral("Cannot Create Preferences Folder\\r") + user + QStringLiteral(": ") + readOnly;
-        EXPECT_EQ(run.messages.value(0), expected);
+        EXPECT_EQ(run.messages.value(0).toStdString(), expected.toStdString());
         EXPECT_EQ(run.facts.value(userFolderExists ? "boxes_before_firstrun" : "boxes_at_start"), "1");
         const QString lock = inst.dataHome + QStringLiteral("/.Quorvanel.quorvanel-lock");
         EXPECT_TRUE(run.standardError.contains(lock + QStringLiteral(": ") + readOnly)) << run.standardError.toStdString();
