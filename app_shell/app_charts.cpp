@@ -27,19 +27,21 @@ QString makeFolder(const QString& folder)
 {
     if (QDir().mkpath(folder))
         return QString();
-    // mkpath keeps no reason: the first folder on the way that cannot be made gives it.
+    // mkpath keeps no reason: the first folder on the way that cannot be made gives it, the
+    // one below the last item that exists (a file there gives "Not a directory").
     QFileInfo step(folder);
-    while (!step.dir().exists() && !step.dir().isRoot())
+    while (!QFileInfo::exists(step.absolutePath()) && !step.dir().isRoot())
         step = QFileInfo(step.absolutePath());
     if (::mkdir(QFile::encodeName(step.absoluteFilePath()).constData(), 0777) == 0 || errno == EEXIST)
         return QString();
     return qt_error_string(errno);
 }
 
-// A box's text with the system's reason, when there is one, on a line of its own after it.
-QString withReason(const QString& text, const QString& reason)
+// A box's text for a folder that could not be made: on a line of its own after it, the
+// folder's path followed by detail (": " and the system's reason, when there is one).
+QString cannotCreate(const QString& text, const QString& folder, const QString& detail)
 {
-    return reason.isEmpty() ? text : text + QLatin1Char('\r') + reason;
+    return text + QLatin1Char('\r') + QDir::toNativeSeparators(folder) + detail;
 }
 
 // The first install: the factory charts are copied into a temporary folder beside the chart
@@ -79,9 +81,9 @@ bool installFactoryCharts(const QDir& factory, const QStringList& items, const Q
     if (!failedPath.isEmpty()) {
         SaveFailures::tell(charts, failedPath, copyFailure);
     } else {
-        SaveFailures::tellOnce(withReason(Languages::getlang(QStringLiteral("Cannot Create Chart Folder")),
-                                          SaveFailures::detail(why, App::userFolder())),
-                               why.startsWith(charts) ? why.mid(charts.size()) : why);
+        const QString detail = why.startsWith(charts) ? why.mid(charts.size()) : QStringLiteral(": ") + why;
+        SaveFailures::tellOnce(cannotCreate(Languages::getlang(QStringLiteral("Cannot Create Chart Folder")), charts, detail),
+                               detail);
     }
     return false;
 }
@@ -168,7 +170,8 @@ bool App::copycharts()
     if (!QFileInfo::exists(user)) {
         const QString why = makeFolder(user);
         if (!filetimeout(user, 2)) {
-            Platform::MsgBox(withReason(Languages::getlang(Languages::lang_msgbox_cannotcreatepreffolder()), why));
+            Platform::MsgBox(cannotCreate(Languages::getlang(Languages::lang_msgbox_cannotcreatepreffolder()), user,
+                                          why.isEmpty() ? QString() : QStringLiteral(": ") + why));
             return false;
         }
     }

@@ -90,14 +90,15 @@ void comeToFront()
 }
 
 // One copy of the program per user folder. False when this start ends at once: another copy
-// runs for the folder and has come to the front (exit code 0), or does not answer (1). A lock
-// that cannot be taken at all lets the program run, without the start-up clean-up.
+// runs for the folder and has come to the front (exit code 0), or does not answer (1), which
+// the user is told in a message box. A lock that cannot be taken at all lets the program run,
+// without the start-up clean-up.
 bool claimUserFolder(int* exitCode)
 {
     if (Platform::ApplicationSupportFolder().isEmpty())
         return true;
     QString why;
-    switch (Platform::ClaimSingleCopy(App::userFolder(), comeToFront, 5.0, &why)) {
+    switch (Platform::ClaimSingleCopy(App::userFolder(), comeToFront, Startup::answerWaitSeconds, &why)) {
     case Platform::CopyClaim::First:
         return true;
     case Platform::CopyClaim::Forwarded:
@@ -105,6 +106,7 @@ bool claimUserFolder(int* exitCode)
         return false;
     case Platform::CopyClaim::Unreachable:
         qWarning("Quorvanel is already running and does not answer: %s", qPrintable(why));
+        Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_alreadyrunning()));
         *exitCode = 1;
         return false;
     case Platform::CopyClaim::Unlocked:
@@ -182,6 +184,9 @@ void scheduleOpen()
 
 int run(QApplication& app)
 {
+    // The interface language first: a start that ends at once may have to tell the user why.
+    Languages::loadActiveFolder();
+    Languages::installQtTranslations();
     // Before any window is made and before the instrument is bound.
     int exitCode = 0;
     if (!claimUserFolder(&exitCode))
@@ -189,8 +194,6 @@ int run(QApplication& app)
     ColourManager::initialise();
     ColourManager::yieldHook = &App::yield;
     CalibrateThread::statusHook = &App::storeI1status;
-    Languages::loadActiveFolder();
-    Languages::installQtTranslations();
     Startup();
     scheduleOpen();
     return app.exec();

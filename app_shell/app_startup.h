@@ -31,10 +31,15 @@ void scheduleOpen();
 // has asked to quit).
 bool opened();
 
-// The whole program after the installers: the claim of the user folder, Startup,
-// scheduleOpen, the event loop. When another copy runs for the same user folder, it is
-// brought to the front instead and run returns at once: 0, or 1 when that copy did not answer.
+// The whole program after the installers: the interface language, the claim of the user
+// folder, Startup, scheduleOpen, the event loop. When another copy runs for the same user
+// folder, it is brought to the front instead and run returns at once: 0, or 1 when that copy
+// did not answer within answerWaitSeconds (the user is told so in a message box).
 int run(QApplication& app);
+
+// How long a start asks the copy already running for the user folder to come to the front.
+// Tests shorten it.
+inline double answerWaitSeconds = 5.0;
 
 // Asks the application to quit with code and remembers it; start-up steps check it.
 void quit(int code = 0);

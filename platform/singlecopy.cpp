@@ -38,6 +38,27 @@ struct Claim {
     QByteArray socketPath;
     QPointer<QSocketNotifier> listener;   // owned by the application object
     std::function<void()> onFront;
+
+    // A normal end of the process: the socket goes, then the lock. The notifiers are left to
+    // the application object (or to the end of the process): no event loop runs any more.
+    ~Claim()
+    {
+        removeSocket();
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // Closes and removes the listening socket; called while the lock is still held, so the
+    // file removed is this process's own.
+    void removeSocket()
+    {
+        if (listenFd >= 0) {
+            ::close(listenFd);
+            ::unlink(socketPath.constData());
+        }
+        listenFd = -1;
+        socketPath.clear();
+    }
 };
 
 Claim& claim()
@@ -88,8 +109,14 @@ int openLockFile(const QString& path)
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QByteArray native = QFile::encodeName(path);
     int fd = ::open(native.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0 && (errno == EROFS || errno == EACCES))
+    if (fd < 0 && (errno == EROFS || errno == EACCES)) {
+        const int cannotCreate = errno;
         fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        // A file that is not there is missing because it could not be created: that is the
+        // reason, not its absence.
+        if (fd < 0 && errno == ENOENT)
+            errno = cannotCreate;
+    }
     if (fd < 0)
         return -1;
     struct stat st {};
@@ -205,6 +232,11 @@ QString SingleCopyLockPath(const QString& userFolder)
     return folder.absolutePath() + QStringLiteral("/.") + folder.fileName() + QStringLiteral(".quorvanel-lock");
 }
 
+QString SingleCopySocketPath(const QString& userFolder)
+{
+    return QFile::decodeName(socketPath(SingleCopyLockPath(userFolder)));
+}
+
 CopyClaim ClaimSingleCopy(const QString& userFolder, const std::function<void()>& onFront, double waitSeconds,
                           QString* why)
 {
@@ -262,12 +294,7 @@ void ReleaseSingleCopy()
 {
     Claim& c = claim();
     delete c.listener.data();
-    if (c.listenFd >= 0) {
-        ::close(c.listenFd);
-        ::unlink(c.socketPath.constData());
-    }
-    c.listenFd = -1;
-    c.socketPath.clear();
+    c.removeSocket();
     c.onFront = nullptr;
     if (c.fd >= 0)
         ::close(c.fd);   // drops the lock

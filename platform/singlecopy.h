@@ -6,6 +6,11 @@
 // name derives from the user folder's path. A later start finds the lock held, asks the holder
 // through that socket to come to the front, and ends.
 //
+// The socket is a file, which the kernel does not remove: the holder removes it when it gives
+// the lock up or ends normally (returns from main or calls exit), while it still holds the
+// lock, so it never removes the socket of a copy that runs after it. A killed copy leaves its
+// socket behind; the next copy that takes the lock replaces it with its own.
+//
 // The lock lives beside the user folder, not in it: a user folder that does not exist yet is
 // what marks a first start, so taking the lock must not create it.
 #pragma once
@@ -33,10 +38,16 @@ CopyClaim ClaimSingleCopy(const QString& userFolder, const std::function<void()>
 // True while this process holds the lock of a user folder.
 bool SingleCopyHeld();
 
-// Gives up the lock and the local socket (the end of the process does the same).
+// Removes the local socket and then gives up the lock. A normal end of the process does the
+// same.
 void ReleaseSingleCopy();
 
 // The lock file of a user folder: ".<folder name>.quorvanel-lock" in its parent folder.
 QString SingleCopyLockPath(const QString& userFolder);
+
+// The local socket through which the holder of a user folder's lock is asked to come to the
+// front: in $XDG_RUNTIME_DIR when it is set and a folder, else in the temporary folder. Empty
+// when the path would not fit in a socket address.
+QString SingleCopySocketPath(const QString& userFolder);
 
 } // namespace Platform

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "reports/install.h"
 #include "setup_windows/install.h"
+#include "support/test_support.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -60,13 +61,14 @@ inline void setUpChildProgram(const QString& package)
 using PhaseRunner = std::function<int(const QString& phase, const QString& package, int argc, char** argv)>;
 
 // main() of a whole-program test: with "--phase <name> --package <folder>" this is a child
-// and runs that phase; otherwise it runs the tests, offscreen.
+// and runs that phase; otherwise it runs the tests, offscreen, in a runtime folder of their own.
 inline int runPhaseOrTests(int argc, char** argv, const PhaseRunner& runChild)
 {
     for (int i = 1; i + 3 < argc; ++i) {
         if (QByteArray(argv[i]) == "--phase" && QByteArray(argv[i + 2]) == "--package")
             return runChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 3]), argc, argv);
     }
+    const TestSupport::OwnRuntimeFolder runtime;   // the children's too
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
@@ -79,6 +81,7 @@ struct ChildRun {
     int exitCode = -1;   // -2 after a crash, -1 after a time-out
     QMap<QString, QString> facts;
     QStringList messages;
+    QString standardError;
 };
 
 // One phase running in the background, with the package and data home given;
@@ -145,6 +148,7 @@ public:
 private:
     void collect()
     {
+        run_.standardError += QString::fromLocal8Bit(p_.readAllStandardError());
         pending_ += p_.readAllStandardOutput();
         qsizetype end;
         while ((end = pending_.indexOf('\n')) >= 0) {

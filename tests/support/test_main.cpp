@@ -1,10 +1,14 @@
-// Test entry: a QApplication on the offscreen platform, then every GoogleTest case.
+// Test entry: a runtime folder of its own, a QApplication on the offscreen platform, then every
+// GoogleTest case.
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    const TestSupport::OwnRuntimeFolder runtime;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -160,6 +160,21 @@ void copyStoredLanguages(const QString& resources)
     }
 }
 
+OwnRuntimeFolder::OwnRuntimeFolder() : dir_(QDir::tempPath() + QStringLiteral("/quorvanel-test-runtime-XXXXXX"))
+{
+    old_ = qgetenv("XDG_RUNTIME_DIR");
+    if (dir_.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+}
+
+OwnRuntimeFolder::~OwnRuntimeFolder()
+{
+    if (old_.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", old_);
+}
+
 TempEnvironment::TempEnvironment()
 {
     oldXdg_ = qgetenv("XDG_DATA_HOME");

@@ -62,6 +62,23 @@ void failWritesTo(std::function<bool(const QString& target)> which);
 // from the source tree into resources, the Resources folder of a temporary package.
 void copyStoredLanguages(const QString& resources);
 
+// A runtime folder of the test program's own for the life of the object: $XDG_RUNTIME_DIR,
+// which its child processes inherit, is a new temporary folder, removed with everything in
+// it at the end. Without one, Qt makes /tmp/runtime-<user> and the program's sockets go to the
+// temporary folder, where a test that kills a copy would leave its socket. Made first in
+// main, before the application object.
+class OwnRuntimeFolder {
+public:
+    OwnRuntimeFolder();
+    ~OwnRuntimeFolder();
+    OwnRuntimeFolder(const OwnRuntimeFolder&) = delete;
+    OwnRuntimeFolder& operator=(const OwnRuntimeFolder&) = delete;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray old_;
+};
+
 // A temporary application package and user data folder, installed as the program's
 // package and XDG data home for the life of the object.
 class TempEnvironment {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -771,7 +772,9 @@ TEST(FirstStart, AFolderThatCannotBeCreatedEndsTheCall)
     qputenv("XDG_DATA_HOME", blocker.toUtf8());
 
     EXPECT_FALSE(App::SetPreferences(false));
-    EXPECT_EQ(s.messages, QStringList{QStringLiteral("Cannot Create Preferences Folder")});
+    // The folder it could not make, with the system's reason.
+    EXPECT_EQ(s.messages, QStringList{QStringLiteral("Cannot Create Preferences Folder\r") + blocker
+                                      + QStringLiteral("/Quorvanel: ") + qt_error_string(ENOTDIR)});
     EXPECT_FALSE(App::SetPreferences(true));   // nothing read, nothing written
     EXPECT_EQ(s.messages.size(), 1);
 }

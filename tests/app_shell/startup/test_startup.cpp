@@ -11,6 +11,7 @@
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
 #include "support/preferences_file.h"
+#include "support/test_support.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,7 @@ TEST(DeferredIconStyle, IconsDrawAsThePlatformStyleDraws)
 
 int main(int argc, char** argv)
 {
+    const TestSupport::OwnRuntimeFolder runtime;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QuorvanelApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

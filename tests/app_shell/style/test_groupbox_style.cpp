@@ -2,6 +2,7 @@
 // its own: whether an image-format plugin gets loaded can only be seen in a process that has
 // loaded none before, whatever order the tests run in.
 #include "app_shell/deferredicons.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,7 @@ TEST(GroupBoxStyle, OnAnotherQtVersionFusionDraws)
 
 int main(int argc, char** argv)
 {
+    const TestSupport::OwnRuntimeFolder runtime;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && QByteArray(argv[1]) == "--draw-group-boxes")
         return drawGroupBoxes(argc, argv, QString::fromLocal8Bit(argv[2]));

@@ -12,9 +12,11 @@
 #include "localisation/languages.h"
 #include "platform/binarystream.h"
 #include "platform/safefile.h"
+#include "platform/singlecopy.h"
 #include "setup_windows/setdefaultswindow.h"
 #include "support/chart_bytes.h"
 #include "support/controls.h"
+#include "support/silent_copy.h"
 #include "support/test_support.h"
 #include "support/tmpfs_mount.h"
 
@@ -268,6 +270,13 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
 {
     QuorvanelApplication app(argc, argv);
     E2E::setUpChildProgram(package);
+
+    // The package's language made Italian, as a user's switch leaves it.
+    if (phase == QLatin1String("italian"))
+        return Languages::setlang(QStringLiteral("it")) ? 0 : 1;
+    // A start that the running copy does not answer gives up after half a second.
+    if (phase == QLatin1String("unanswered"))
+        Startup::answerWaitSeconds = 0.5;
 
     // Runs then() once the step the program takes a moment after its main window came up (the
     // page-setup object, the window pictures) is done; the limit only keeps a fault from
@@ -675,6 +684,9 @@ TEST(StartUp, ASecondStartBringsTheRunningCopyToTheFrontAndEnds)
     Installation inst;
     ASSERT_EQ(inst.start(QStringLiteral("first")).exitCode, 0);
     const QString lock = inst.dataHome + QStringLiteral("/.Quorvanel.quorvanel-lock");
+    const QString socket = Platform::SingleCopySocketPath(inst.dataHome + QStringLiteral("/Quorvanel"));
+    ASSERT_FALSE(socket.isEmpty());
+    EXPECT_FALSE(SafeFile::existsAsItem(socket));   // the first start ended normally
     for (const bool afterAKill : {false, true}) {
         SCOPED_TRACE(afterAKill ? "after a copy was killed" : "first round");
         if (afterAKill) {
@@ -682,6 +694,7 @@ TEST(StartUp, ASecondStartBringsTheRunningCopyToTheFrontAndEnds)
             ASSERT_TRUE(killed->waitFor("opened", 60000));
             killed->kill();
             EXPECT_TRUE(QFile::exists(lock));
+            EXPECT_TRUE(SafeFile::existsAsItem(socket));   // stale, replaced by the next copy
         }
         const std::unique_ptr<E2E::RunningChild> holder = inst.startInBackground(QStringLiteral("holder"));
         ASSERT_TRUE(holder->waitFor("saving", 60000));
@@ -701,6 +714,30 @@ TEST(StartUp, ASecondStartBringsTheRunningCopyToTheFrontAndEnds)
         EXPECT_EQ(first.facts.value("save_ok"), "1");
         EXPECT_TRUE(first.messages.isEmpty()) << first.messages.join(" | ").toStdString();
         EXPECT_TRUE(readFile(inst.userFile(QStringLiteral("Preferenced181"))).contains("Saved While Another Start Came"));
+        EXPECT_FALSE(SafeFile::existsAsItem(socket));   // removed at the normal end
+    }
+}
+
+// A second start that the running copy does not answer tells the user so, once, in the
+// interface language, and ends with 1 without opening or making anything.
+TEST(StartUp, ASecondStartThatGetsNoAnswerSaysSoAndEnds)
+{
+    Installation inst;
+    inst.installLanguages();
+    ASSERT_EQ(inst.start(QStringLiteral("italian")).exitCode, 0);
+    const QString folder = inst.dataHome + QStringLiteral("/Quorvanel");
+    for (const bool listening : {false, true}) {
+        SCOPED_TRACE(listening ? "a socket that never answers" : "no socket");
+        const TestSupport::SilentCopy running(folder, listening);
+        ASSERT_TRUE(running.holds());
+        ASSERT_EQ(running.listening(), listening);
+        const ChildRun run = inst.start(QStringLiteral("unanswered"));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.messages, QStringList{QStringLiteral("Quorvanel è già in esecuzione ma non risponde.")})
+            << run.messages.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(run.facts.contains(QStringLiteral("opened")));
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_TRUE(run.standardError.contains(QStringLiteral("does not answer"))) << run.standardError.toStdString();
     }
 }
 
@@ -724,39 +761,57 @@ TEST(StartUp, WithoutTheLockNoTemporaryIsTaken)
     EXPECT_TRUE(QFile::exists(temporary));
 }
 
-// A first start on a full or a read-only disk: one box, naming the system's reason, where the
-// start used to show one for every file it tried. Once the user has acted, a save that fails
-// again is told again.
-TEST(StartUp, AStartOnAFaultyDiskTellsTheReasonOnce)
+// A first start on a full disk: one box, naming the system's reason, where the start used to
+// show one for every file it tried. Once the user has acted, a save that fails again is told
+// again.
+TEST(StartUp, AStartOnAFullDiskTellsTheReasonOnce)
 {
-    for (const bool readOnly : {false, true}) {
-        SCOPED_TRACE(readOnly ? "read-only disk" : "full disk");
+    Installation inst;
+    TestSupport::TmpfsMount disk(inst.dataHome, 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << qPrintable(disk.skipReason());
+    ASSERT_TRUE(disk.fill());
+    const ChildRun run = inst.start(QStringLiteral("faulty_disk"));
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.messages.isEmpty());
+    EXPECT_EQ(run.facts.value("firstrun_shown"), "1");
+    EXPECT_EQ(run.facts.value("boxes_before_firstrun"), "1");
+    EXPECT_EQ(run.facts.value("boxes_after_answering"), "1");
+    const QString charts = QDir::toNativeSeparators(inst.dataHome + QStringLiteral("/Quorvanel/Charts"));
+    EXPECT_TRUE(run.messages.first().startsWith(QStringLiteral("The files could not be saved in the folder \"") + charts))
+        << run.messages.first().toStdString();
+    EXPECT_TRUE(run.messages.first().contains(QStringLiteral(".vqk: ") + qt_error_string(ENOSPC)))
+        << run.messages.first().toStdString();
+    EXPECT_EQ(run.facts.value("saved_after_acting"), "0");
+    EXPECT_EQ(run.facts.value("boxes_after_acting"), "2");
+    ASSERT_GE(run.messages.size(), 2);
+    EXPECT_TRUE(run.messages.at(1).contains(QStringLiteral(": ") + qt_error_string(ENOSPC)));
+}
+
+// A first start on read-only storage, with no user folder yet or with one: one box, naming
+// the folder that could not be made and the system's reason, and the lock file's own reason
+// on standard error.
+TEST(StartUp, AFirstStartOnReadOnlyStorageNamesTheFolderAndTheReason)
+{
+    const QString readOnly = qt_error_string(EROFS);
+    for (const bool userFolderExists : {false, true}) {
+        SCOPED_TRACE(userFolderExists ? "the user folder without its charts" : "no user folder");
         Installation inst;
         TestSupport::TmpfsMount disk(inst.dataHome, 64);
         if (!disk.mounted())
             GTEST_SKIP() << qPrintable(disk.skipReason());
-        ASSERT_TRUE(readOnly ? disk.makeReadOnly() : disk.fill());
+        const QString user = inst.dataHome + QStringLiteral("/Quorvanel");
+        ASSERT_TRUE(!userFolderExists || QDir().mkpath(user));
+        ASSERT_TRUE(disk.makeReadOnly());
         const ChildRun run = inst.start(QStringLiteral("faulty_disk"));
         EXPECT_EQ(run.exitCode, 0);
-        ASSERT_FALSE(run.messages.isEmpty());
-        if (readOnly) {
-            // Nothing can be made: the folder's own box, with the reason after it.
-            EXPECT_EQ(run.facts.value("boxes_at_start"), "1");
-            EXPECT_EQ(run.messages.first(), QStringLiteral("Cannot Create Preferences Folder\\r") + qt_error_string(EROFS));
-            continue;
-        }
-        EXPECT_EQ(run.facts.value("firstrun_shown"), "1");
-        EXPECT_EQ(run.facts.value("boxes_before_firstrun"), "1");
-        EXPECT_EQ(run.facts.value("boxes_after_answering"), "1");
-        const QString charts = QDir::toNativeSeparators(inst.dataHome + QStringLiteral("/Quorvanel/Charts"));
-        EXPECT_TRUE(run.messages.first().startsWith(QStringLiteral("The files could not be saved in the folder \"") + charts))
-            << run.messages.first().toStdString();
-        EXPECT_TRUE(run.messages.first().contains(QStringLiteral(".vqk: ") + qt_error_string(ENOSPC)))
-            << run.messages.first().toStdString();
-        EXPECT_EQ(run.facts.value("saved_after_acting"), "0");
-        EXPECT_EQ(run.facts.value("boxes_after_acting"), "2");
-        ASSERT_GE(run.messages.size(), 2);
-        EXPECT_TRUE(run.messages.at(1).contains(QStringLiteral(": ") + qt_error_string(ENOSPC)));
+        const QString expected = userFolderExists
+                                     ? QStringLiteral("Cannot Create Chart Folder\\r") + user + QStringLiteral("/Charts: ") + readOnly
+                                     : QStringLiteral("Cannot Create Preferences Folder\\r") + user + QStringLiteral(": ") + readOnly;
+        EXPECT_EQ(run.messages.value(0).toStdString(), expected.toStdString());
+        EXPECT_EQ(run.facts.value(userFolderExists ? "boxes_before_firstrun" : "boxes_at_start"), "1");
+        const QString lock = inst.dataHome + QStringLiteral("/.Quorvanel.quorvanel-lock");
+        EXPECT_TRUE(run.standardError.contains(lock + QStringLiteral(": ") + readOnly)) << run.standardError.toStdString();
     }
 }
 
