@@ -183,6 +183,17 @@ std::string text(const char* p)
     return p ? std::string(p) : std::string("(null)");
 }
 
+// The lines, each ended by a line feed, in text (which keeps them for the caller to read).
+template <typename Lines>
+const char* linesText(const Lines& lines, std::string& text)
+{
+    std::ostringstream out;
+    for (const std::string& line : lines)
+        out << line << '\n';
+    text = out.str();
+    return text.c_str();
+}
+
 bool callerHoldsLock()
 {
     const LockCheck check = lockCheck.load();
@@ -345,11 +356,7 @@ I1_EXPORT const char* I1SIM_CallLog(void)
 {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    std::ostringstream out;
-    for (const std::string& line : s.log)
-        out << line << '\n';
-    s.logText = out.str();
-    return s.logText.c_str();
+    return linesText(s.log, s.logText);
 }
 
 // The largest number of SDK calls that were inside the library at the same time.
@@ -383,12 +390,9 @@ I1_EXPORT const char* I1SIM_TakeUnlockedCalls(void)
 {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    std::ostringstream out;
-    for (const std::string& line : s.unlockedCalls)
-        out << line << '\n';
+    const char* text = linesText(s.unlockedCalls, s.unlockedText);
     s.unlockedCalls.clear();
-    s.unlockedText = out.str();
-    return s.unlockedText.c_str();
+    return text;
 }
 
 // Reads the script again even when the file looks unchanged, starting a fresh session.
