@@ -29,6 +29,16 @@ configure() { # build-dir [extra cmake args]
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
+# The sanitizers' settings for the tests and the fuzzers. Leaks are looked for; the few
+# third-party allocations that LeakSanitizer takes for leaks are named, each with its reason,
+# in tests/lsan.supp. Allocation stacks are taken in full (not by the fast unwinder, which
+# stops at the first frame of a system library) so that those names can be matched.
+SANITIZER_ENV=(
+  ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0
+  LSAN_OPTIONS="suppressions='$PWD/tests/lsan.supp'"
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+)
+
 build() { # build-dir [extra cmake args]: everything, tests and benchmarks included
   local dir=$1; shift
   configure "$dir" "$@"
@@ -37,7 +47,7 @@ build() { # build-dir [extra cmake args]: everything, tests and benchmarks inclu
 
 # Builds the fuzz targets (tests/fuzz) with clang's libFuzzer and runs each for a few seconds
 # from its committed seeds, with its dictionary (tests/fuzz/<target>.dict) where it has one;
-# a crash or sanitizer report fails the run.
+# a crash, a leak or another sanitizer report fails the run.
 fuzz() {
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQV_FUZZ=ON -DQV_TESTS=OFF >/dev/null
@@ -49,7 +59,7 @@ fuzz() {
     dict=()
     [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="tests/fuzz/$t.dict")
     echo "fuzzing $t for ${QV_FUZZ_SECONDS:-5} s"
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    env "${SANITIZER_ENV[@]}" \
       "build-fuzz/tests/fuzz/$t" -max_total_time="${QV_FUZZ_SECONDS:-5}" -timeout=10 "${dict[@]}" \
         -artifact_prefix="build-fuzz/artifacts/$t-" "$corpus" "tests/fuzz/seeds/$t" 2>"build-fuzz/$t.log" \
       || { tail -n 40 "build-fuzz/$t.log"; rm -rf "$corpus"; return 1; }
@@ -71,8 +81,7 @@ case "${1:-}" in
     build build -DQV_WERROR=ON
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
     build build-asan -DQV_SANITIZE=ON
-    (cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$(nproc)")
+    (cd build-asan && env QT_QPA_PLATFORM=offscreen "${SANITIZER_ENV[@]}" ctest --output-on-failure -j "$(nproc)")
     fuzz
     ;;
   *)

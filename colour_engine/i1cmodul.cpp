@@ -83,13 +83,25 @@ void KitLock::lock()
 
 void KitLock::unlock()
 {
-    QMutexLocker guard(&mutex_);
-    if (owner_ != QThread::currentThreadId())
-        return;   // a released thread holds nothing
-    if (--depth_ == 0) {
-        owner_ = nullptr;
-        free_.wakeAll();
+    bool freed = false;
+    {
+        QMutexLocker guard(&mutex_);
+        if (owner_ != QThread::currentThreadId())
+            return;   // a released thread holds nothing
+        if (--depth_ == 0) {
+            owner_ = nullptr;
+            free_.wakeAll();
+            freed = true;
+        }
     }
+    if (freed && freeHook)
+        freeHook();
+}
+
+bool KitLock::heldByCurrentThread()
+{
+    QMutexLocker guard(&mutex_);
+    return owner_ == QThread::currentThreadId();
 }
 
 void KitLock::release(Qt::HANDLE thread)

@@ -31,9 +31,15 @@ public:
     // Ends release for a thread that has finished (its handle may be given to a new thread).
     void forget(Qt::HANDLE thread);
 
+    // True when the calling thread holds the lock (a released thread holds nothing).
+    bool heldByCurrentThread();
+
     // Test seam: called, inside the lock's own bookkeeping, when a thread is about to wait
     // for another thread's hold. It must not take the lock itself.
     std::function<void()> waitHook;
+    // Test seam: called on a thread whose last hold has just ended, after the lock is free and
+    // outside its bookkeeping, so it may let another thread take the lock before going on.
+    std::function<void()> freeHook;
 
 private:
     QMutex mutex_;

@@ -4,8 +4,8 @@
 // whenever the file changes (writing it "plugs the instrument in", removing it unplugs it).
 //
 // Beside the SDK functions the library exports a few I1SIM_ functions that report what the
-// program asked of it (call log, overlapping calls) and let a test hold the simulator's clock
-// and move it by hand; the program never uses them.
+// program asked of it (call log, overlapping calls, calls made without the caller's lock) and
+// let a test hold the simulator's clock and move it by hand; the program never uses them.
 
 #include "platform/instrument_kit/i1c_sdk.h"
 #include "platform/instrument_sim/sim_script.h"
@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #define I1_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -58,6 +59,8 @@ struct State {
     i1sim::Scan current;
     std::deque<std::string> log;
     std::string logText;
+    std::vector<std::string> unlockedCalls;
+    std::string unlockedText;
     std::string errorText;
     // The simulator's clock: the real one, or, while held, one that moves only by hand.
     bool clockHeld = false;
@@ -75,6 +78,11 @@ thread_local std::string optionAnswer;
 
 std::atomic<int> inside{0};
 std::atomic<int> maxInside{0};
+
+// The test's question "does the calling thread hold the program's instrument lock?", asked
+// at the start of every SDK call; null when no test asked for it.
+using LockCheck = int32_t (*)();
+std::atomic<LockCheck> lockCheck{nullptr};
 
 // Counts the calls that are inside the library at once.
 struct Entry {
@@ -175,15 +183,36 @@ std::string text(const char* p)
     return p ? std::string(p) : std::string("(null)");
 }
 
+// The lines, each ended by a line feed, in text (which keeps them for the caller to read).
+template <typename Lines>
+const char* linesText(const Lines& lines, std::string& text)
+{
+    std::ostringstream out;
+    for (const std::string& line : lines)
+        out << line << '\n';
+    text = out.str();
+    return text.c_str();
+}
+
+bool callerHoldsLock()
+{
+    const LockCheck check = lockCheck.load();
+    return !check || check() != 0;
+}
+
 // What every SDK function does first, for the whole call: counts itself inside the library,
-// holds the state's lock, reads a changed script again and logs the call.
+// asks whether the caller holds its lock (before taking the state's lock, as the answer may
+// need the caller's), holds the state's lock, reads a changed script again and logs the call.
 struct SdkCall {
     explicit SdkCall(std::string line)
     {
         refresh(s);
+        if (!callerLocked)
+            s.unlockedCalls.push_back(line);
         record(s, std::move(line));
     }
     Entry entry;
+    bool callerLocked = callerHoldsLock();
     State& s = state();
     std::unique_lock<std::mutex> lock{s.mutex};
 };
@@ -327,11 +356,7 @@ I1_EXPORT const char* I1SIM_CallLog(void)
 {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    std::ostringstream out;
-    for (const std::string& line : s.log)
-        out << line << '\n';
-    s.logText = out.str();
-    return s.logText.c_str();
+    return linesText(s.log, s.logText);
 }
 
 // The largest number of SDK calls that were inside the library at the same time.
@@ -346,6 +371,28 @@ I1_EXPORT void I1SIM_ResetStatistics(void)
     std::lock_guard lock(s.mutex);
     s.log.clear();
     maxInside.store(inside.load());
+}
+
+// Installs the test's lock check (or none, with null): every later SDK call asks it, on the
+// calling thread, whether the caller holds its instrument lock, and a call for which it
+// answers 0 is noted. Installing forgets the calls noted so far.
+I1_EXPORT void I1SIM_SetLockCheck(int32_t (*check)(void))
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    lockCheck.store(check);
+    s.unlockedCalls.clear();
+}
+
+// The calls noted as made without the caller's lock since the last time asked, one a line as
+// in the call log; asking forgets them.
+I1_EXPORT const char* I1SIM_TakeUnlockedCalls(void)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    const char* text = linesText(s.unlockedCalls, s.unlockedText);
+    s.unlockedCalls.clear();
+    return text;
 }
 
 // Reads the script again even when the file looks unchanged, starting a fresh session.

@@ -3,10 +3,15 @@
 
 #include "app_shell/app.h"
 #include "colour_engine/calibratethread.h"
+#include "colour_engine/i1cmodul.h"
+#include "platform/instrument_kit/eyeonembs.h"
 #include "platform/platform.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QMutexLocker>
 #include <QtEndian>
 #include <cstring>
 #include <stdexcept>
@@ -18,6 +23,7 @@ namespace {
 using LogFn = const char* (*)();
 using IntFn = int32_t (*)();
 using VoidFn = void (*)();
+using LockCheckFn = int32_t (*)();
 
 using TestSupport::symbol;
 
@@ -41,6 +47,11 @@ void putDouble(QByteArray& out, double v)
     std::memcpy(&u, &v, 8);
     const quint64 be = qToBigEndian(u);
     out.append(reinterpret_cast<const char*>(&be), 8);
+}
+
+int32_t callerHoldsKitLock()
+{
+    return I1CModul::kitMutex().heldByCurrentThread() ? 1 : 0;
 }
 
 } // namespace
@@ -73,6 +84,12 @@ QByteArray chartBytes(const QString& name, int perRow, int rows, const std::vect
     return out;
 }
 
+int32_t rawIsConnected()
+{
+    QMutexLocker lock(&I1CModul::kitMutex());
+    return I1CModul::kitObject()->IsConnected();
+}
+
 SimEnvironment::SimEnvironment(bool withSimulator)
     : simulator_(QStringLiteral(QV_TEST_SIMULATOR_LIBRARY))
 {
@@ -89,6 +106,7 @@ SimEnvironment::SimEnvironment(bool withSimulator)
         messages << call.text;
         return Platform::MsgOK;
     };
+    symbol<void (*)(LockCheckFn)>(simulator_, "I1SIM_SetLockCheck")(&callerHoldsKitLock);
     reload();
     clearLog();
 }
@@ -96,6 +114,10 @@ SimEnvironment::SimEnvironment(bool withSimulator)
 SimEnvironment::~SimEnvironment()
 {
     holdClock(false);   // a calibration still waiting on a held clock ends
+    const QStringList unlocked = takeUnlockedCalls();
+    if (!unlocked.isEmpty())
+        ADD_FAILURE() << "kit calls made without the instrument lock: " << unlocked.join(QStringLiteral(", ")).toStdString();
+    symbol<void (*)(LockCheckFn)>(simulator_, "I1SIM_SetLockCheck")(nullptr);
     Platform::beepHandler = nullptr;
     Platform::msgBoxHandler = nullptr;
     CalibrateThread::statusHook = nullptr;
@@ -150,6 +172,11 @@ void SimEnvironment::clearLog()
 int SimEnvironment::maxConcurrentCalls()
 {
     return symbol<IntFn>(simulator_, "I1SIM_MaxConcurrentCalls")();
+}
+
+QStringList SimEnvironment::takeUnlockedCalls()
+{
+    return QString::fromUtf8(symbol<LogFn>(simulator_, "I1SIM_TakeUnlockedCalls")()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString SimEnvironment::scriptError()

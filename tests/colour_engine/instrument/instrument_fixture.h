@@ -1,6 +1,8 @@
 // A temporary package whose Frameworks folder holds the simulated instrument library, the
 // simulator's script in the temporary user folder, and the simulator's own report functions
-// (call log, overlapping calls). Beeps and message boxes are recorded.
+// (call log, overlapping calls, calls made without the instrument lock). Beeps and message
+// boxes are recorded. Every kit call must hold the instrument lock: one that did not fails
+// the test when the environment ends.
 #pragma once
 
 #include "support/test_support.h"
@@ -9,6 +11,7 @@
 #include <QLibrary>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -21,6 +24,10 @@ struct LabTriple {
 // Bytes of a chart definition file with the given geometry and reference values (row after
 // row); the other fields hold plausible values.
 QByteArray chartBytes(const QString& name, int perRow, int rows, const std::vector<LabTriple>& labs);
+
+// The kit's own answer to the connection test, asked under the instrument lock as the layer
+// asks it.
+int32_t rawIsConnected();
 
 class SimEnvironment {
 public:
@@ -41,6 +48,8 @@ public:
     QStringList callLog();
     void clearLog();
     int maxConcurrentCalls();
+    // The kit calls made without the instrument lock since the last time asked.
+    QStringList takeUnlockedCalls();
     QString scriptError();
     void reload();
     // Holds the simulator's clock (or lets it go): the button's wait and a calibration's

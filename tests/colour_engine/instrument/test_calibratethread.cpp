@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <atomic>
@@ -113,6 +114,38 @@ TEST(CalibrateThread, InstrumentCallsNeverOverlap)
     EXPECT_TRUE(pollWaited);
     EXPECT_EQ(App::i1status, 0);
     EXPECT_EQ(sim.maxConcurrentCalls(), 1);
+}
+
+// The worker holds the instrument lock from its connection test to the end of its
+// calibration. Whenever the worker lets the lock go, a call from the user-interface thread
+// takes it there and then (the worker goes on once that call is done): such a call may only
+// come after the calibration, never between its test and the calibration itself.
+TEST(CalibrateThread, NoInterfaceCallFallsInsideACalibration)
+{
+    SimEnvironment sim;
+    sim.setScript(QStringLiteral("calibrate 0 0\n"));
+    ASSERT_TRUE(I1CModul::i1initialise());
+    App::i1status = -7;
+    sim.clearLog();
+    CalibrateThread worker;
+    std::atomic<int> interfaceCalls{0};
+    I1CModul::kitMutex().freeHook = [&] {
+        if (QThread::currentThread() != &worker)
+            return;
+        QMetaObject::invokeMethod(
+            qApp, [&] {
+                I1CModul::I1IsConnected();
+                ++interfaceCalls;
+            },
+            Qt::BlockingQueuedConnection);
+    };
+    worker.Run();
+    worker.waitWhileYielding();
+    I1CModul::kitMutex().freeHook = nullptr;
+    const QStringList connectionTest{"I1_IsConnected", "I1_GetOption AvailableMeasurementModes"};
+    EXPECT_EQ(sim.callLog(), connectionTest + connectionTest + QStringList{"I1_Calibrate"} + connectionTest);
+    EXPECT_EQ(interfaceCalls.load(), 1);
+    EXPECT_EQ(App::i1status, 0);
 }
 
 TEST(CalibrateThread, FailedThenSuccessfulCalibrationUseTwoWorkers)

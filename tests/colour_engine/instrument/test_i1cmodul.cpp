@@ -8,10 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <array>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 using namespace InstrumentTest;
 
@@ -244,6 +250,73 @@ TEST(I1CModul, FailedSampleReadLeavesValuesUntouched)
         EXPECT_EQ(I1CModul::I1GetTriStimulus(v, 0), -1);
         EXPECT_EQ(v, before);
     }
+}
+
+// Every operation holds the instrument lock for its kit calls, guarded or not: the simulator
+// asks, at each call, whether the calling thread holds the lock.
+TEST(I1CModul, EveryKitCallHoldsTheInstrumentLock)
+{
+    SimEnvironment sim;
+    sim.setScript(connectedScript);
+    ASSERT_TRUE(I1CModul::i1initialise());
+    // A kit call made past the layer, without the lock, is seen.
+    I1CModul::kitObject()->IsConnected();
+    EXPECT_EQ(sim.takeUnlockedCalls(), QStringList{"I1_IsConnected"});
+    sim.clearLog();
+
+    I1CModul::I1_Setup();
+    EXPECT_EQ(I1CModul::i1GetSerialNumber(), QStringLiteral("123456"));
+    ASSERT_EQ(I1CModul::I1Calibrate(), 0);
+    ASSERT_TRUE(I1CModul::I1KeyPressed());
+    ASSERT_EQ(I1CModul::I1TriggerMeasurement(), 0);
+    ASSERT_EQ(I1CModul::I1GetNumberOfAvailableSamples(), 2);
+    std::array<float, 3> v{};
+    EXPECT_EQ(I1CModul::I1GetTriStimulus(v, 1), 0);
+    I1CModul::I1Reset(QStringLiteral("All"));
+
+    QSet<QString> reached;
+    for (const QString& line : sim.callLog())
+        reached << line.section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(reached, (QSet<QString>{"I1_IsConnected", "I1_GetOption", "I1_SetOption", "I1_Calibrate", "I1_KeyPressed",
+                                      "I1_TriggerMeasurement", "I1_GetNumberOfAvailableSamples", "I1_GetTriStimulus"}));
+    EXPECT_EQ(sim.takeUnlockedCalls(), QStringList{});
+}
+
+// A nested hold: the inner unlock keeps the lock, only the outer one lets it go. Another
+// thread that asks for it in between waits, and gets it once the outer hold ends.
+TEST(KitLock, InnerUnlockKeepsTheLockUntilTheOuterUnlock)
+{
+    I1CModul::KitLock kitLock;
+    std::mutex m;
+    std::condition_variable changed;
+    bool waiting = false;
+    bool taken = false;
+    kitLock.waitHook = [&] {
+        const std::lock_guard g(m);
+        waiting = true;
+        changed.notify_all();
+    };
+    kitLock.lock();
+    kitLock.lock();
+    kitLock.unlock();
+    std::thread other([&] {
+        kitLock.lock();
+        {
+            const std::lock_guard g(m);
+            taken = true;
+            changed.notify_all();
+        }
+        kitLock.unlock();
+    });
+    {
+        std::unique_lock g(m);
+        EXPECT_TRUE(changed.wait_for(g, std::chrono::seconds(60), [&] { return waiting || taken; }));
+        EXPECT_FALSE(taken) << "the inner unlock let the lock go";
+        EXPECT_TRUE(waiting);
+    }
+    kitLock.unlock();
+    other.join();
+    EXPECT_TRUE(taken);
 }
 
 TEST(I1CModul, UnboundKitAnswersMinusOneAndEmptyText)

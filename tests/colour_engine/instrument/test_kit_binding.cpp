@@ -2,7 +2,6 @@
 #include "instrument_fixture.h"
 
 #include "colour_engine/i1cmodul.h"
-#include "platform/instrument_kit/eyeonembs.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +51,7 @@ TEST(KitBinding, InitialiseBindsOnlyACompleteLibraryInThePackage)
         EXPECT_EQ(sim.messages, c.initErrorShown ? QStringList{QStringLiteral("Error in I1 Init")} : QStringList{});
         ASSERT_TRUE(I1CModul::kitObject());
         // A kit that is not bound answers -1 and so sees no instrument.
-        EXPECT_EQ(I1CModul::kitObject()->IsConnected(), c.bound ? 2 : -1);
+        EXPECT_EQ(rawIsConnected(), c.bound ? 2 : -1);
         sim.setScript(QStringLiteral("serial 42\n"));
         EXPECT_EQ(I1CModul::I1IsConnected(), c.bound);
     }

@@ -4,7 +4,6 @@
 
 #include "colour_engine/i1cmodul.h"
 #include "platform/chartformat.h"
-#include "platform/instrument_kit/eyeonembs.h"
 
 #include <gtest/gtest.h>
 
@@ -252,7 +251,7 @@ TEST(Simulator, MalformedScriptMeansNoInstrument)
         sim.setScript(QStringLiteral("serial 1234\n\nscan chart c.vqk row 2 # fine\n%1\ncalibrate 0\n").arg(QString::fromUtf8(bad)));
         for (int i = 0; i < 3; ++i)
             EXPECT_FALSE(I1CModul::I1IsConnected());
-        EXPECT_EQ(I1CModul::kitObject()->IsConnected(), 2);
+        EXPECT_EQ(rawIsConnected(), 2);
         const QString err = capture.finish();
         EXPECT_EQ(err.count(QStringLiteral("instrument simulator:")), 1) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("line 4:"))) << err.toStdString();
