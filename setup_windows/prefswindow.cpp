@@ -223,6 +223,9 @@ void Prefswindow::Event_Open()
 void Prefswindow::updatelists()
 {
     using namespace ColourManager;
+    // The fills let the event loop run, where a quit may close this window; it is destroyed
+    // only after the last fill has ended, never under a fill or the activation that runs it.
+    ++filling_;
 
     const int chartRow = App::fillchartpopup(targetlist, currenttarget, true);
 
@@ -240,6 +243,9 @@ void Prefswindow::updatelists()
         currenttarget = targetlist->currentData().toString();
     }
     update();
+
+    if (--filling_ == 0 && closedWhileFilling_)
+        deleteLater();
 }
 
 void Prefswindow::updatemainwindow()
@@ -579,6 +585,11 @@ void Prefswindow::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
     if (!event->isAccepted())
         return;
+    if (filling_ > 0) {
+        // Not destroyed on closing: the fill still refers to the window.
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        closedWhileFilling_ = true;
+    }
     SingleInstance<class Prefswindow>::release(this);
     Event_Close();
 }

@@ -78,9 +78,6 @@ void reportLanguageInForce()
     item->trigger();
     class Prefswindow* w = PrefswindowIfExists();
     say("language_row", w ? w->languagemenu->currentData().toString() : QString());
-    // Closed before the quit: a window whose lists are being filled is not closed under them.
-    if (w)
-        w->close();
 }
 
 int runChild(const QString& phase, const QString& package, int argc, char** argv)

@@ -4,6 +4,7 @@
 #include "prefs_fixture.h"
 
 #include "app_shell/app.h"
+#include "app_shell/app_menu.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "support/tolerance_notations.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -503,6 +505,45 @@ TEST_F(Fixture, EscapeClosesThroughTheClosePath)
     w->companyname->setText(QStringLiteral("Returned"));
     QTest::keyClick(w->companyname, Qt::Key_Return);
     EXPECT_EQ(ColourManager::companyname, QStringLiteral("Returned"));
+}
+
+// The program's quit, queued as the activation reaches the window, arrives in the first
+// yield of the refill that activation starts and closes the window. The quit goes through;
+// the window is destroyed once the fill and the activation are over, not under them.
+TEST_F(Fixture, AQuitArrivingWhileTheActivationFillsTheListsClosesTheWindowAfterTheFill)
+{
+    struct QuitOnActivation : QObject {
+        QPointer<QObject> window;   // the window the quit was queued for
+        bool queued = false;
+        int chartRowsAtQuit = -1;
+        bool eventFilter(QObject* target, QEvent* event) override
+        {
+            if (!queued && event->type() == QEvent::ActivationChange && target == PrefswindowIfExists()) {
+                queued = true;
+                window = target;
+                QMetaObject::invokeMethod(qApp, [this] {
+                    if (class Prefswindow* w = PrefswindowIfExists())
+                        chartRowsAtQuit = w->targetlist->count();
+                    MenuHandlers::quitApplication();
+                }, Qt::QueuedConnection);
+            }
+            return false;
+        }
+    } quitOnActivation;
+    MenuHandlers::quitApplicationHandler = nullptr;   // the program's own quit
+    qApp->installEventFilter(&quitOnActivation);
+    App::FilePreferences_Action();
+    const bool ended = QTest::qWaitFor([&] { return !env.quits.isEmpty(); }, 10000);
+    qApp->removeEventFilter(&quitOnActivation);
+    ASSERT_TRUE(quitOnActivation.queued);
+    ASSERT_TRUE(ended);
+    // The quit came while the three charts were being put in the list.
+    EXPECT_GE(quitOnActivation.chartRowsAtQuit, 0);
+    EXPECT_LT(quitOnActivation.chartRowsAtQuit, 3);
+    EXPECT_EQ(env.quits, QList<int>{0});
+    EXPECT_EQ(PrefswindowIfExists(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(quitOnActivation.window.isNull());
 }
 
 TEST_F(Fixture, MenuItemAndDeferredOpeningShowOneWindow)
