@@ -526,6 +526,11 @@ void Prefswindow::removestandard_Action()
 
     const QString previousTarget = currenttarget;
     const bool kept = App::buildtargetlist();
+    // The rebuild yields, and a quit there closes and destroys this window. The shared list
+    // already matches the folder then, and a measurement whose chart is gone was cleared by
+    // the rebuild; what follows works through this window's list.
+    if (!self)
+        return;
     updatelists();
     // The rebuild put the current chart back in force; when it was the one removed, the
     // list's first chart is current now and is loaded in its place.

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 using namespace PrefsTest;
 
 namespace {
@@ -47,6 +49,17 @@ void selectChart(class Prefswindow* w, const QString& file)
     const int row = w->targetlist->findData(file);
     ASSERT_GE(row, 0) << file.toStdString();
     w->targetlist->setCurrentIndex(row);
+}
+
+// Queues the program's own quit (not the fixture's stand-in), delivered by the next run of
+// the event loop; atQuit runs just before it.
+void queueProgramsQuit(std::function<void()> atQuit)
+{
+    MenuHandlers::quitApplicationHandler = nullptr;
+    QMetaObject::invokeMethod(qApp, [atQuit = std::move(atQuit)] {
+        atQuit();
+        MenuHandlers::quitApplication();
+    }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -521,16 +534,14 @@ TEST_F(Fixture, AQuitArrivingWhileTheActivationFillsTheListsClosesTheWindowAfter
             if (!queued && event->type() == QEvent::ActivationChange && target == PrefswindowIfExists()) {
                 queued = true;
                 window = target;
-                QMetaObject::invokeMethod(qApp, [this] {
+                queueProgramsQuit([this] {
                     if (class Prefswindow* w = PrefswindowIfExists())
                         chartRowsAtQuit = w->targetlist->count();
-                    MenuHandlers::quitApplication();
-                }, Qt::QueuedConnection);
+                });
             }
             return false;
         }
     } quitOnActivation;
-    MenuHandlers::quitApplicationHandler = nullptr;   // the program's own quit
     qApp->installEventFilter(&quitOnActivation);
     App::FilePreferences_Action();
     const bool ended = QTest::qWaitFor([&] { return !env.quits.isEmpty(); }, 10000);
@@ -544,6 +555,41 @@ TEST_F(Fixture, AQuitArrivingWhileTheActivationFillsTheListsClosesTheWindowAfter
     EXPECT_EQ(PrefswindowIfExists(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(quitOnActivation.window.isNull());
+}
+
+// The program's quit, queued as the removal of a chart is confirmed, arrives in a yield of
+// the rebuild of the chart list and closes the window. The removal ends without the window:
+// the file is gone, the shared list has lost it and the chart in force is still current.
+TEST_F(Fixture, AQuitArrivingWhileARemovalRebuildsTheChartListClosesTheWindow)
+{
+    using namespace ColourManager;
+    const QString b = env.chartsFolder() + QStringLiteral("/b.vqk");
+    class Prefswindow* w = open();
+    ASSERT_TRUE(w);
+    const QPointer<QObject> window(w);
+    selectChart(w, QStringLiteral("b.vqk"));
+    bool fileGoneAtQuit = false;
+    int chartsAtQuit = -1;
+    Platform::msgBoxHandler = [&](const Platform::MessageBoxCall& call) {
+        boxes << call;
+        queueProgramsQuit([&] {
+            fileGoneAtQuit = !QFile::exists(b);
+            chartsAtQuit = knowncharts;
+        });
+        return Platform::MsgOK;
+    };
+    QTest::mouseClick(w->removestandard, Qt::LeftButton);
+    ASSERT_EQ(boxes.size(), 1);
+    // The quit came after the file was removed, before the rebuild had counted the charts.
+    EXPECT_TRUE(fileGoneAtQuit);
+    EXPECT_EQ(chartsAtQuit, 3);
+    EXPECT_EQ(env.quits, QList<int>{0});
+    EXPECT_EQ(PrefswindowIfExists(), nullptr);
+    EXPECT_EQ(knowncharts, 2);
+    EXPECT_EQ(currenttarget, QStringLiteral("a.vqk"));
+    EXPECT_EQ(targetfilename, currenttarget);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(Fixture, MenuItemAndDeferredOpeningShowOneWindow)
