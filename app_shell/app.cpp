@@ -4,6 +4,7 @@
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/rounding.h"
 #include "localisation/languages.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 
 #include <QComboBox>
@@ -36,8 +37,10 @@ void App::resetProperties()
 
 void App::yield()
 {
-    if (QCoreApplication::instance())
+    if (QCoreApplication::instance()) {
+        const Platform::YieldScope yielding;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 namespace {
@@ -106,6 +109,7 @@ void runEventLoopFor(int ms)
         Platform::Pause(ms / 1000.0);
         return;
     }
+    const Platform::YieldScope yielding;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -7,6 +7,7 @@
 #include "app_shell/singleinstance.h"
 #include "app_shell/windows.h"
 #include "localisation/languages.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 
 #include <QAction>
@@ -234,6 +235,7 @@ bool runPageSetupDialog(QPrinter& printer)
 {
     if (pageSetupDialogHandler)
         return pageSetupDialogHandler(printer);
+    const Platform::YieldScope yielding;
     QPageSetupDialog dialog(&printer, nullptr);
     return dialog.exec() == QDialog::Accepted;
 }
@@ -244,10 +246,14 @@ void quitApplication()
         quitApplicationHandler();
         return;
     }
+    // The windows learn from Platform::Quitting that they close because the program quits.
+    Platform::MarkQuitting();
     QApplication::closeAllWindows();
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
+        if (w->isVisible()) {
+            Platform::ForgetQuit();
             return;   // a window refused to close
+        }
     }
     Platform::Quit(0);
 }

@@ -118,7 +118,7 @@ bool claimUserFolder(int* exitCode)
 
 } // namespace
 
-QuorvanelApplication::QuorvanelApplication(int& argc, char** argv) : QApplication(argc, argv)
+QuorvanelApplication::QuorvanelApplication(int& argc, char** argv) : GuardedApplication(argc, argv)
 {
     // Before any widget is made, so that every widget has it from the start.
     setStyle(new DeferredIconStyle);
@@ -140,7 +140,7 @@ bool QuorvanelApplication::notify(QObject* receiver, QEvent* event)
             noteShown(w);
     }
     try {
-        return QApplication::notify(receiver, event);
+        return GuardedApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
         App::Event_UnhandledException(text.isEmpty() ? QString::fromLatin1(Startup::unknownErrorText) : text);

@@ -3,14 +3,13 @@
 #pragma once
 
 #include "platform/fontwarmup.h"
-
-#include <QApplication>
+#include "platform/guardedapplication.h"
 
 // The GUI library's application object. An exception that escapes an event handler ends
 // here: the instrument is reset, the error's own message is shown and the program runs on.
 // The font configuration base comes first, so its loading starts before the GUI library's
 // and runs beside it.
-class QuorvanelApplication : private Platform::FontConfigWarmup, public QApplication {
+class QuorvanelApplication : private Platform::FontConfigWarmup, public Platform::GuardedApplication {
 public:
     QuorvanelApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;

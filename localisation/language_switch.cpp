@@ -2,6 +2,7 @@
 // localisation folder inside the package and its replacement by a stored language folder.
 #include "localisation/languages.h"
 
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 #include "platform/safefile.h"
 
@@ -19,8 +20,10 @@ namespace {
 
 void yieldToEventLoop()
 {
-    if (QCoreApplication::instance())
+    if (QCoreApplication::instance()) {
+        const Platform::YieldScope yielding;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 constexpr QDir::Filters everyItem = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;

@@ -8,6 +8,7 @@
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
 #include "main_window/mainwindow.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 
 #include <QCloseEvent>
@@ -52,8 +53,10 @@ bool waitForWorker(const QPointer<CalibrateThread>& worker, int timeoutMs)
         QObject::connect(worker.data(), &QThread::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         poll.start();
-        if (!ended())
+        if (!ended()) {
+            const Platform::YieldScope yielding;
             loop.exec();
+        }
     }
     if (!ended())
         return false;
@@ -219,7 +222,6 @@ void calibratewindow::calibratebutton_Action()
         return;
     }
 
-    QPointer<class calibratewindow> self(this);
     // No parent: the worker outlives the dialog when it has to, and deletes itself once it
     // has ended, never while it runs.
     QPointer<CalibrateThread> worker = new CalibrateThread();
@@ -233,9 +235,9 @@ void calibratewindow::calibratebutton_Action()
     // carry on without it, and quitting does not wait for it.
     if (!ended && worker)
         worker->abandon();
-    if (!self)
-        return;
     calibrating_ = false;
+    if (Platform::ClosedOrQuitting(this))
+        return;
 
     int32_t code = ended ? App::i1status : timedOut;
     // Success is only success with an instrument still attached.
@@ -309,9 +311,9 @@ void calibratewindow::changeEvent(QEvent* event)
 void calibratewindow::closeEvent(QCloseEvent* event)
 {
     // The dialog has no close box: a close asked for by the window manager is refused
-    // (Cancel and Escape close it). It also stays while its calibration runs: the handler
-    // waiting for the worker still needs it.
-    if (calibrating_ || event->spontaneous()) {
+    // (Cancel and Escape close it). It also stays while its calibration runs, unless the
+    // program quits: the handler waiting for the worker then ends without touching it.
+    if (event->spontaneous() || (calibrating_ && !Platform::Quitting())) {
         event->ignore();
         return;
     }

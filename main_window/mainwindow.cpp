@@ -6,6 +6,7 @@
 #include "localisation/languages.h"
 #include "main_window/infowindow.h"
 #include "main_window/patchchart.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 
 #include <QComboBox>
@@ -379,6 +380,8 @@ void mainwindow::updatemainwindow()
     ColourManager::currenttarget = targetlist->currentData().toString();
     ColourManager::currentprinter = printerlist->currentText();
     App::loadchart(ColourManager::currenttarget);
+    if (Platform::ClosedOrQuitting(this))
+        return;
     setwidth();
     updatetolerances();
     update();

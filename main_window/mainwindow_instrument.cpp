@@ -13,6 +13,7 @@
 #include "main_window/infowindow.h"
 #include "main_window/measurewindow.h"
 #include "main_window/newmeasurementwindow.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 
 #include <QAction>
@@ -102,7 +103,6 @@ void mainwindow::Timer1_Action()
     if (CalibrateThread::calibrating() || measurewindow::reading() || measurewindow::opening() || !menusbuilt)
         return;
 
-    QPointer<class mainwindow> self(this);
     const bool connected = I1CModul::I1IsConnected();
     if (!connected)
         App::calibclosed = true;
@@ -123,7 +123,7 @@ void mainwindow::Timer1_Action()
             UiKit::setText(isconnected, Languages::getlang(Languages::lang_label_notconnected()));
         }
     }
-    if (!self || !connected)
+    if (Platform::ClosedOrQuitting(this) || !connected)
         return;
 
     if (I1CModul::I1KeyPressed() && App::calibclosed) {

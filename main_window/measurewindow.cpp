@@ -9,6 +9,7 @@
 #include "colour_engine/rowreading.h"
 #include "localisation/languages.h"
 #include "main_window/mainwindow.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 
 #include <QCloseEvent>
@@ -129,12 +130,11 @@ void measurewindow::measurecanvas_Open()
 void measurewindow::Event_Open()
 {
     FlagScope openingDialog(opening_);
-    QPointer<class measurewindow> self(this);
     App::windowtoopen.clear();
     ColourManager::currentrow = 1;
     ColourManager::reportprinted = false;   // a new measurement has no label yet
     App::resetmeasurements();
-    if (!self)
+    if (Platform::ClosedOrQuitting(this))
         return;
     App::suggestionsclosed = false;
     UiKit::setText(pleasemeasure, Languages::getlang(Languages::lang_win_measure_label_measurerow()));
@@ -144,7 +144,7 @@ void measurewindow::Event_Open()
         if (main)
             main->update();
     }
-    if (!self)
+    if (Platform::ClosedOrQuitting(this))
         return;
     UiKit::setText(chartname, ColourManager::targetname);
     DialogKit::placeOverMainWindow(this);
@@ -161,9 +161,8 @@ bool measurewindow::Event_KeyDown(const QString& key)
 {
     if (key == DialogKit::escapeKey) {
         // The reset lets the event loop run; the poll may close the dialog meanwhile.
-        QPointer<class measurewindow> self(this);
         App::resetmeasurements();
-        if (self)
+        if (!Platform::ClosedOrQuitting(this))
             close();
     }
     return true;
@@ -171,9 +170,8 @@ bool measurewindow::Event_KeyDown(const QString& key)
 
 void measurewindow::cancelbutton_Action()
 {
-    QPointer<class measurewindow> self(this);
     App::resetmeasurements();
-    if (self)
+    if (!Platform::ClosedOrQuitting(this))
         close();
 }
 
@@ -216,7 +214,6 @@ void measurewindow::Measure()
     const int32_t base = static_cast<int32_t>(base64);
 
     FlagScope readingRow(reading_);
-    QPointer<class measurewindow> self(this);
     QPointer<class mainwindow> mw(mainwindowIfExists());
     colourvalues& c = *CM::colours;
 
@@ -226,7 +223,7 @@ void measurewindow::Measure()
         mw->setPrintResultsEnabled(false);
 
     int32_t code = I1CModul::I1TriggerMeasurement();
-    if (!self)
+    if (Platform::ClosedOrQuitting(this))
         return;
     measuremessage->clear();
     update();
@@ -248,7 +245,7 @@ void measurewindow::Measure()
             else
                 good = false;
             App::yield();
-            if (!self)
+            if (Platform::ClosedOrQuitting(this))
                 return;
         }
 
@@ -289,7 +286,7 @@ void measurewindow::Measure()
     for (int32_t j = 0; j < n; ++j) {
         c.active.at(base + j) = true;
         App::yield();
-        if (!self)
+        if (Platform::ClosedOrQuitting(this))
             return;
     }
     if (mw)
@@ -303,7 +300,7 @@ void measurewindow::Measure()
             mw->setPrintResultsEnabled(true);
             mw->updatemainwindow();
         }
-        if (self)
+        if (!Platform::ClosedOrQuitting(this))
             close();
         return;
     }
@@ -320,10 +317,9 @@ void measurewindow::failRow(int32_t code)
     if (name.compare(QStringLiteral("DeviceNotCalibrated"), Qt::CaseInsensitive) == 0) {
         // The dialog is on its way out: no press is taken while the message is up.
         detector->stop();
-        QPointer<class measurewindow> self(this);
         Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_recalibrateeyeone()));
         App::windowtoopen = QStringLiteral("calibratewindow");
-        if (self)
+        if (!Platform::ClosedOrQuitting(this))
             close();
         return;
     }

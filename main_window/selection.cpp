@@ -4,6 +4,7 @@
 #include "app_shell/app.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 
 #include <QComboBox>
@@ -28,7 +29,10 @@ void mainwindow::targetlist_Change()
         // chart with the same strip layout.
         const int32_t perRow = ColourManager::targetnumpatches;
         const int32_t rows = ColourManager::targetnumrows;
-        if (!App::loadchart(chosen)) {
+        const bool loaded = App::loadchart(chosen);
+        if (Platform::ClosedOrQuitting(this))
+            return;
+        if (!loaded) {
             Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotloadchart()), Platform::MsgOKOnly, QString());
         } else if (ColourManager::targetnumpatches == perRow && ColourManager::targetnumrows == rows
                    && ColourManager::recalculatede()) {
@@ -36,7 +40,10 @@ void mainwindow::targetlist_Change()
         } else {
             const QString question =
                 targetlist->itemText(k) + Languages::getlang(Languages::lang_msgbox_differentchart());
-            if (Platform::MsgBox(question, Platform::MsgOKCancelQuestion, QString()) == Platform::MsgOK) {
+            const int answer = Platform::MsgBox(question, Platform::MsgOKCancelQuestion, QString());
+            if (Platform::ClosedOrQuitting(this))
+                return;
+            if (answer == Platform::MsgOK) {
                 ColourManager::currenttarget = targetlist->itemData(k).toString();
                 App::resetmeasurements();
             } else {
@@ -47,6 +54,8 @@ void mainwindow::targetlist_Change()
                         break;
                     }
                     App::yield();
+                    if (Platform::ClosedOrQuitting(this))
+                        return;
                 }
                 const QSignalBlocker block(targetlist);
                 // Without a row for the previous chart nothing stays selected, so the
@@ -56,6 +65,8 @@ void mainwindow::targetlist_Change()
             }
         }
     }
+    if (Platform::ClosedOrQuitting(this))
+        return;
     updatemainwindow();
 }
 

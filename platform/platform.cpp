@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/guardedapplication.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -77,6 +79,7 @@ int MsgBox(const QString& text, int flags, const QString& title)
     if (msgBoxHandler)
         return msgBoxHandler(call);
     const std::unique_ptr<QMessageBox> box = MakeMessageBox(call);
+    const YieldScope yielding;
     return box->exec() == QMessageBox::Ok ? MsgOK : MsgCancel;
 }
 
@@ -127,13 +130,33 @@ QString ResourcesFolder()
     return PackageFolder() + QStringLiteral("/Resources");
 }
 
+namespace {
+bool quitting = false;
+}
+
 void Quit(int code)
 {
+    quitting = true;
     if (quitHandler) {
         quitHandler(code);
         return;
     }
     QCoreApplication::exit(code);
+}
+
+bool Quitting()
+{
+    return quitting;
+}
+
+void MarkQuitting()
+{
+    quitting = true;
+}
+
+void ForgetQuit()
+{
+    quitting = false;
 }
 
 bool OpenDocument(const QString& path)
@@ -199,6 +222,7 @@ QString SaveFileDialog(const QString& caption, const QString& suggestedName, con
     if (saveFileDialogHandler)
         return saveFileDialogHandler(caption, suggestedName, filter);
     const std::unique_ptr<QFileDialog> dialog = MakeSaveFileDialog(caption, suggestedName, filter);
+    const YieldScope yielding;
     if (dialog->exec() != QDialog::Accepted)
         return QString();
     return dialog->selectedFiles().value(0);
@@ -208,6 +232,7 @@ QString OpenFileDialog(const QString& caption, const QString& filter)
 {
     if (openFileDialogHandler)
         return openFileDialogHandler(caption, filter);
+    const YieldScope yielding;
     return QFileDialog::getOpenFileName(nullptr, caption, QString(), filter);
 }
 
@@ -215,6 +240,7 @@ QPaintDevice* OpenPrinterDialog(QPrinter& printer)
 {
     if (printDialogHandler)
         return printDialogHandler(printer);
+    const YieldScope yielding;
     QPrintDialog dialog(&printer, nullptr);
     return dialog.exec() == QDialog::Accepted ? &printer : nullptr;
 }

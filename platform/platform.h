@@ -76,6 +76,12 @@ inline QString packageFolderOverride;
 // Quits the application with the exit code.
 void Quit(int code = 0);
 inline std::function<void(int)> quitHandler;
+// True while the program quits: from MarkQuitting (the quit has begun closing the windows)
+// or Quit on (also when quitHandler answered it).
+bool Quitting();
+void MarkQuitting();
+// Forgets an earlier quit: one that a window refused, or one a test went on after.
+void ForgetQuit();
 
 // Opens a file with the application the system associates with it.
 bool OpenDocument(const QString& path);

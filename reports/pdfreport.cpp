@@ -6,6 +6,7 @@
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 #include "platform/safefile.h"
 
@@ -133,8 +134,9 @@ bool choosefonts(const DynaPDFMBS_zarnet& doc)
     return !Languages::pdffont.isEmpty() && latinHeld;
 }
 
-bool makepdf(const QString& jobText)
+bool makepdf(const QString& jobText, const QWidget* window)
 {
+    const auto ended = [window] { return Platform::Quitting() || (window && Platform::ClosedOrQuitting(window)); };
     const QString title = QStringLiteral("Save PDF Report");
     const QString suggested = suggestedFileName(jobText);
     DynaPDFMBS_zarnet doc;
@@ -147,7 +149,7 @@ bool makepdf(const QString& jobText)
     }
 
     const QString chosen = Platform::SaveFileDialog(title, suggested, ChartTypes::Pdf().filter());
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || ended())
         return false;
     const QString file = reportFileName(chosen);
     // The dialog asked about replacing the name it returned; a file the completed name finds
@@ -155,7 +157,8 @@ bool makepdf(const QString& jobText)
     if (file != chosen && SafeFile::existsAsItem(file)) {
         const QString question =
             Languages::getlang(Languages::lang_msgbox_replacereport(), QFileInfo(file).fileName());
-        if (Platform::MsgBox(question, Platform::MsgOKCancelQuestion | Platform::MsgDefaultCancel) != Platform::MsgOK)
+        if (Platform::MsgBox(question, Platform::MsgOKCancelQuestion | Platform::MsgDefaultCancel) != Platform::MsgOK
+            || ended())
             return false;
     }
 
@@ -179,9 +182,12 @@ bool makepdf(const QString& jobText)
     }
     Languages::embed = true;
 
+    // The document is in memory until CloseFile: a report given up here leaves no file.
     for (int32_t page = 1; page <= pages; ++page) {
         drawpdfpage(doc, page, pages);
         App::yield();
+        if (ended())
+            return false;
     }
 
     // A failed write is told once, in the interface language, with the file and the system's

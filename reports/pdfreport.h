@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+class QWidget;
+
 namespace PdfReport {
 
 // Patch rows one page lists.
@@ -30,7 +32,9 @@ const colourvalues& table(bool reference);
 // save and, with App::openpdf, opening the written file. jobText is the print window's
 // job field. A chosen name completed with ".pdf" replaces an existing file of the completed
 // name only after the user has confirmed it. True when a report was written.
-bool makepdf(const QString& jobText);
+// With a window, the window that asked for the report: when it is closed or the program
+// quits while the dialogs are up or the pages are drawn, no report is written.
+bool makepdf(const QString& jobText, const QWidget* window = nullptr);
 
 // The text of the main window's result label named field (the verdict "PassFail", a value
 // such as "CyanDE", a tolerance such as "greybalanceDHTol"); empty when no main window exists.

@@ -7,7 +7,7 @@
 
 bool printwindow::makepdf()
 {
-    return PdfReport::makepdf(jobID ? jobID->text() : QString());
+    return PdfReport::makepdf(jobID ? jobID->text() : QString(), this);
 }
 
 void printwindow::drawpdfpage(DynaPDFMBS_zarnet& pdf, int32_t p, int32_t pages)

@@ -10,6 +10,7 @@
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/evaluation.h"
 #include "localisation/languages.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 #include "reports/pdfreport.h"
 #include "reports/textfitting.h"
@@ -111,7 +112,8 @@ void printwindow::printreport_Action()
     if (!App::PS)
         return;
     if (App::pagesettings.size() < 20) {
-        if (!MenuHandlers::runPageSetupDialog(*App::PS))
+        const bool accepted = MenuHandlers::runPageSetupDialog(*App::PS);
+        if (!accepted || Platform::ClosedOrQuitting(this))
             return;
         App::pagesettings = PageSetup::SetupString(*App::PS);
     }
@@ -127,7 +129,9 @@ void printwindow::printlabel()
 {
     QPrinter& printer = *App::PS;
     QPaintDevice* page = Platform::OpenPrinterDialog(printer);
-    if (!page)
+    // The label is drawn whole once the printer is chosen: a label cut off halfway would be
+    // printed all the same.
+    if (!page || Platform::ClosedOrQuitting(this))
         return;
     QPainter g;
     // Nothing can be printed when the printer cannot be opened; then no label counts as printed.

@@ -3,6 +3,7 @@
 #include "app_shell/singleinstance.h"
 #include "app_shell/uikit.h"
 #include "localisation/languages.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 #include "setup_windows/proofernames.h"
 
@@ -66,6 +67,9 @@ void addprinterwindow::OK_Action()
     // The name as typed: blanks count as characters.
     const QString name = printername->text();
     const ProoferNames::Verdict verdict = ProoferNames::check(name);
+    // The check lets the event loop run; a close or a quit there ends the adding.
+    if (Platform::ClosedOrQuitting(this))
+        return;
     if (verdict != ProoferNames::Verdict::Accepted) {
         Platform::MsgBox(ProoferNames::refusal(verdict));
         return;

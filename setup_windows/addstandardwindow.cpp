@@ -9,6 +9,7 @@
 #include "app_shell/uikit.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 #include "platform/safefile.h"
 #include "setup_windows/chartbuilder.h"
@@ -22,7 +23,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -319,6 +319,8 @@ void addstandardwindow::selectprofile_Action()
 {
     const QString path =
         Platform::OpenFileDialog(Languages::getlang(Languages::lang_win_addstandard_codetext_selectcmykprofile()), QString());
+    if (Platform::ClosedOrQuitting(this))
+        return;
     // Only a regular file can hold a profile; a pipe or device would never end.
     iccprof = !path.isEmpty() && QFileInfo(path).isFile() ? CMProfileMBS::OpenFile(path) : nullptr;
     if (!iccprof)
@@ -444,11 +446,13 @@ void addstandardwindow::Add_Action()
     // The old file stays whole until the new one is complete; a failure leaves it, the chart
     // list and the current chart as they were, and the window open for another try.
     adding_ = true;
-    QPointer<class addstandardwindow> self(this);
     const ChartBuilder::Result result =
         ChartBuilder::build(*chosen, description->text(), tolerances, *transform, App::chartsFolder());
-    if (self)
-        adding_ = false;
+    adding_ = false;
+    // A close or a quit during the build ends the adding here: a chart written meanwhile is
+    // complete and is listed by the next rebuild of the chart list.
+    if (Platform::ClosedOrQuitting(this))
+        return;
     if (!result.ok()) {
         QString text = Languages::getlang(result.status == ChartBuilder::Status::NameTooLong
                                               ? Languages::lang_msgbox_chartnametoolong()
@@ -462,7 +466,7 @@ void addstandardwindow::Add_Action()
     // Named current before the rebuild, which loads the current chart again.
     ColourManager::currenttarget = result.fileName;
     App::buildtargetlist();
-    if (self)
+    if (!Platform::ClosedOrQuitting(this))
         close();
 }
 

@@ -11,6 +11,7 @@
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 #include "setup_windows/addprinterwindow.h"
 
@@ -24,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -223,15 +223,16 @@ void Prefswindow::Event_Open()
 void Prefswindow::updatelists()
 {
     using namespace ColourManager;
-    // The fills let the event loop run, where a quit may close this window; it is destroyed
-    // only after the last fill has ended, never under a fill or the activation that runs it.
-    ++filling_;
-
+    // The fills let the event loop run, where a quit or a close may end the window.
     const int chartRow = App::fillchartpopup(targetlist, currenttarget, true);
+    if (Platform::ClosedOrQuitting(this))
+        return;
 
     // Each proofer row carries the position of its entry in the proofer list, so that the
     // row removed is the one chosen even where empty entries got no row.
     const int printerRow = App::fillprinterpopup(printerlist, currentprinter, true);
+    if (Platform::ClosedOrQuitting(this))
+        return;
 
     // Without a match the first row; the current values take the letter case of the list.
     if (printerlist->count() > 0) {
@@ -243,9 +244,6 @@ void Prefswindow::updatelists()
         currenttarget = targetlist->currentData().toString();
     }
     update();
-
-    if (--filling_ == 0 && closedWhileFilling_)
-        deleteLater();
 }
 
 void Prefswindow::updatemainwindow()
@@ -327,7 +325,6 @@ bool Prefswindow::readTolerances(std::array<float, 6>& values)
 void Prefswindow::OK_Action()
 {
     using namespace ColourManager;
-    QPointer<Prefswindow> self(this);
 
     // Typed tolerances are checked before anything takes effect: a refused text leaves the
     // window open with every setting as it was.
@@ -347,7 +344,10 @@ void Prefswindow::OK_Action()
     const int dateRow = datelist->currentIndex();
     const QString code = languagemenu->currentIndex() >= 0 ? languagemenu->currentData().toString() : QString();
 
-    if (!chosen.isEmpty() && App::loadchart(chosen)) {
+    const bool chosenLoaded = !chosen.isEmpty() && App::loadchart(chosen);
+    if (Platform::ClosedOrQuitting(this))
+        return;
+    if (chosenLoaded) {
         if (storeTolerances) {
             prefsprimarytolerance = tolerances[0];
             prefspapertolerance = tolerances[1];
@@ -368,31 +368,39 @@ void Prefswindow::OK_Action()
         App::dateformat = dateRow;
 
     const bool reloaded = App::loadchart(currenttarget);
+    if (Platform::ClosedOrQuitting(this))
+        return;
 
     if (ColourManager::finished) {
         settleMeasurement(reloaded, true);
         App::buildtargetlist();
+        if (Platform::ClosedOrQuitting(this))
+            return;
         App::SetPreferences(true);
+        if (Platform::ClosedOrQuitting(this))
+            return;
         if (MainWindowServices* w = Windows::mainwindowIfAny()) {
             w->setwidth();
             w->updatelists();
         }
-        if (!self)
+        if (Platform::ClosedOrQuitting(this))
             return;
         // The pop-ups show what was just applied, so a chosen chart that could not be
         // loaded never becomes current here.
         updatelists();
+        if (Platform::ClosedOrQuitting(this))
+            return;
         updatemainwindow();
+        if (Platform::ClosedOrQuitting(this))
+            return;
     }
 
-    if (!self)
-        return;
     // The normal shutdown closes the main window, which writes the preferences with the
     // new code.
     if (Languages::askToSwitch(code))
         MenuHandlers::quitApplication();
     // The normal shutdown may have closed the window already.
-    if (self && isVisible())
+    if (!Platform::ClosedOrQuitting(this))
         close();
 }
 
@@ -400,8 +408,12 @@ void Prefswindow::Cancel_Action()
 {
     const QString previousTarget = ColourManager::currenttarget;
     App::SetPreferences(false);
+    if (Platform::ClosedOrQuitting(this))
+        return;
     if (ColourManager::finished) {
         const bool loaded = App::loadchart(ColourManager::currenttarget);
+        if (Platform::ClosedOrQuitting(this))
+            return;
         settleMeasurement(loaded, ColourManager::currenttarget.compare(previousTarget, Qt::CaseInsensitive) != 0);
         if (MainWindowServices* w = Windows::mainwindowIfAny()) {
             w->setwidth();
@@ -414,6 +426,8 @@ void Prefswindow::Cancel_Action()
 void Prefswindow::defaults_Action()
 {
     App::SetDefaults(false);
+    if (Platform::ClosedOrQuitting(this))
+        return;
     PrimaryDE->setText(toleranceText(ColourManager::PrimaryTolerance));
     PaperDE->setText(toleranceText(ColourManager::PaperTolerance));
     MaximumDE->setText(toleranceText(ColourManager::MaximumTolerance));
@@ -476,8 +490,9 @@ void Prefswindow::removeprinterbutton_Action()
         return;
 
     const QString question = Languages::getlang(Languages::lang_win_main_sureemoveprinter()) + QLatin1Char('\r') + name;
-    QPointer<Prefswindow> self(this);
     if (Platform::MsgBox(question, Platform::MsgOKCancelStop, Languages::getlang(Languages::lang_msgbox_removeprinter())) == Platform::MsgOK) {
+        // The list is closed up whole even when a quit arrives meanwhile: the quit writes
+        // the preferences, and a half-moved list would lose or double a proofer.
         for (int i = entry; i + 1 < count; ++i) {
             printers.at(i) = printers.at(i + 1);
             App::yield();
@@ -485,9 +500,11 @@ void Prefswindow::removeprinterbutton_Action()
         printers.at(count - 1).clear();
         totalprinters = count - 1;
     }
-    if (!self)
+    if (Platform::ClosedOrQuitting(this))
         return;
     updatelists();
+    if (Platform::ClosedOrQuitting(this))
+        return;
     if (MainWindowServices* w = Windows::mainwindowIfAny())
         w->refresh(true);
     update();
@@ -514,28 +531,31 @@ void Prefswindow::removestandard_Action()
     const QString file = targetlist->itemData(row).toString();
     const QString question = Languages::getlang(Languages::lang_win_pref_suretodeletechartdef()) + QLatin1Char('\r') + displayName;
 
-    QPointer<Prefswindow> self(this);
     const QString path = folder + QLatin1Char('/') + file;
     // The name comes from the chart list; it never leads outside the chart folder.
     if (!folder.isEmpty() && ChartReader::isSafeChartFileName(file) && QFileInfo::exists(path)) {
         if (Platform::MsgBox(question, Platform::MsgOKCancelStop, QStringLiteral("Remove Chart")) == Platform::MsgOK)
             QFile::remove(path);
     }
-    if (!self)
+    if (Platform::ClosedOrQuitting(this))
         return;
 
     const QString previousTarget = currenttarget;
     const bool kept = App::buildtargetlist();
-    // The rebuild yields, and a quit there closes and destroys this window. The shared list
+    // The rebuild yields, where a quit or a close may end this window. The shared list
     // already matches the folder then, and a measurement whose chart is gone was cleared by
     // the rebuild; what follows works through this window's list.
-    if (!self)
+    if (Platform::ClosedOrQuitting(this))
         return;
     updatelists();
+    if (Platform::ClosedOrQuitting(this))
+        return;
     // The rebuild put the current chart back in force; when it was the one removed, the
     // list's first chart is current now and is loaded in its place.
     const bool changed = currenttarget.compare(previousTarget, Qt::CaseInsensitive) != 0;
     const bool loaded = changed ? App::loadchart(currenttarget) : kept;
+    if (Platform::ClosedOrQuitting(this))
+        return;
     settleMeasurement(loaded, changed);
     if (MainWindowServices* w = Windows::mainwindowIfAny()) {
         w->setwidth();
@@ -570,9 +590,8 @@ void Prefswindow::keyPressEvent(QKeyEvent* event)
     // Escape closes through the close path, so Event_Close runs; the dialog's own Escape
     // handling (which only hides) is never reached.
     const bool escape = event->key() == Qt::Key_Escape;
-    QPointer<Prefswindow> self(this);
     Event_KeyDown(DialogKit::keyText(event));
-    if (escape || !self)
+    if (escape || Platform::ClosedOrQuitting(this))
         return;
     QDialog::keyPressEvent(event);
 }
@@ -590,11 +609,6 @@ void Prefswindow::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
     if (!event->isAccepted())
         return;
-    if (filling_ > 0) {
-        // Not destroyed on closing: the fill still refers to the window.
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        closedWhileFilling_ = true;
-    }
     SingleInstance<class Prefswindow>::release(this);
     Event_Close();
 }

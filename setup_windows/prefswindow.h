@@ -123,11 +123,6 @@ private:
 
     // The patch layout of the measurement in hand: the chart in force when the window opened.
     Layout measuredLayout_;
-
-    // Fills of the lists in progress (an activation during a fill's yield starts another) and
-    // whether the window was closed during one: it is then destroyed once they have ended.
-    int filling_ = 0;
-    bool closedWhileFilling_ = false;
 };
 
 // The single preferences window: created and opened (Event_Open) on first use; closing it

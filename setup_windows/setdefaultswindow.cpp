@@ -8,6 +8,7 @@
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 
 #include <QCloseEvent>
@@ -168,6 +169,8 @@ void setdefaultswindow::OK_Action()
 {
     // The language first: a confirmed switch ends the program whatever else happens.
     const bool switched = Languages::askToSwitch(languagemenu->currentData().toString());
+    if (Platform::ClosedOrQuitting(this))
+        return;
 
     // The names are checked before anything is stored, so a refused entry leaves the
     // current proofer list as it was. After a switch the program ends without a word on
@@ -180,10 +183,12 @@ void setdefaultswindow::OK_Action()
 
     const QString chart = chosenChart();
     const bool chartLoaded = !chart.isEmpty() && App::loadchart(chart);
+    if (Platform::ClosedOrQuitting(this))
+        return;
     if (!chartLoaded) {
         Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_errorinitialising()));
         // The window stays open for another chart unless the language switch ends the program.
-        if (!switched)
+        if (!switched || Platform::ClosedOrQuitting(this))
             return;
     }
 
@@ -191,6 +196,8 @@ void setdefaultswindow::OK_Action()
         storeChoices(chart);
     // Also after a switch: the preferences then carry the new language code.
     App::SetPreferences(true);
+    if (Platform::ClosedOrQuitting(this))
+        return;
 
     if (switched) {
         quitProgram();
@@ -203,6 +210,8 @@ void setdefaultswindow::OK_Action()
         w->updatelists();
         w->updatemainwindow();
     }
+    if (Platform::ClosedOrQuitting(this))
+        return;
     App::infovisible = true;
     if (Windows::showInfowindow)
         Windows::showInfowindow();

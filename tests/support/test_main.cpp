@@ -1,16 +1,16 @@
-// Test entry: a runtime folder of its own, a QApplication on the offscreen platform, then every
-// GoogleTest case.
+// Test entry: a runtime folder of its own, the program's application class on the offscreen
+// platform (windows outlive their running handlers, as in the program), then every GoogleTest
+// case.
+#include "platform/guardedapplication.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
     const TestSupport::OwnRuntimeFolder runtime;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    Platform::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -28,6 +28,7 @@ void clearPlatformHooks()
     Platform::displayAreaHandler = nullptr;
     Platform::preferredLanguagesHandler = nullptr;
     Platform::quitHandler = nullptr;
+    Platform::ForgetQuit();
     Platform::openDocumentHandler = nullptr;
     Platform::saveFileDialogHandler = nullptr;
     Platform::openFileDialogHandler = nullptr;

@@ -195,11 +195,22 @@ TEST_F(Calibration, CancelEscapeAndClosingWaitWhileItCalibrates)
     EXPECT_EQ(count(QStringLiteral("I1_Calibrate")), 1);
 }
 
-TEST_F(Calibration, DialogDestroyedDuringTheWaitIsNotTouched)
+// The program's quit closes the dialog while it waits for the worker: the close goes
+// ahead, the press ends without taking the result, and the dialog is destroyed after it.
+TEST_F(Calibration, DialogClosedByAQuitDuringTheWaitIsNotTouched)
 {
     setScript(QStringLiteral("calibrate 0 0.3\n"));
     QPointer<class calibratewindow> w = calibratewindow();
-    EXPECT_TRUE(calibrateWhile(w, 0.3, [&] { delete w.data(); }));
+    bool closed = false;
+    EXPECT_TRUE(calibrateWhile(w, 0.3, [&] {
+        Platform::MarkQuitting();
+        closed = w->close();
+    }));
+    Platform::ForgetQuit();
+    EXPECT_TRUE(closed);
+    ASSERT_FALSE(w.isNull());   // not under the press that was still running
+    EXPECT_FALSE(w->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
     EXPECT_TRUE(App::calibclosed);
     ASSERT_TRUE(QTest::qWaitFor([] { return !CalibrateThread::stillRunning(); }, 15000));
