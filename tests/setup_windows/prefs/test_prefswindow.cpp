@@ -1,6 +1,7 @@
 // The preferences window: opening and placement, the two lists, OK in every combination of
 // chart loading, finished measurement and layout, the refused tolerance texts, Cancel,
-// Defaults, the language pop-up and the closing paths.
+// Defaults, the language pop-up and the closing paths. A quit or a close that arrives inside
+// a handler: tests/e2e/handlers.
 #include "prefs_fixture.h"
 
 #include "app_shell/app.h"
@@ -15,11 +16,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
-#include <functional>
 
 using namespace PrefsTest;
 
@@ -49,17 +48,6 @@ void selectChart(class Prefswindow* w, const QString& file)
     const int row = w->targetlist->findData(file);
     ASSERT_GE(row, 0) << file.toStdString();
     w->targetlist->setCurrentIndex(row);
-}
-
-// Queues the program's own quit (not the fixture's stand-in), delivered by the next run of
-// the event loop; atQuit runs just before it.
-void queueProgramsQuit(std::function<void()> atQuit)
-{
-    MenuHandlers::quitApplicationHandler = nullptr;
-    QMetaObject::invokeMethod(qApp, [atQuit = std::move(atQuit)] {
-        atQuit();
-        MenuHandlers::quitApplication();
-    }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -518,78 +506,6 @@ TEST_F(Fixture, EscapeClosesThroughTheClosePath)
     w->companyname->setText(QStringLiteral("Returned"));
     QTest::keyClick(w->companyname, Qt::Key_Return);
     EXPECT_EQ(ColourManager::companyname, QStringLiteral("Returned"));
-}
-
-// The program's quit, queued as the activation reaches the window, arrives in the first
-// yield of the refill that activation starts and closes the window. The quit goes through;
-// the window is destroyed once the fill and the activation are over, not under them.
-TEST_F(Fixture, AQuitArrivingWhileTheActivationFillsTheListsClosesTheWindowAfterTheFill)
-{
-    struct QuitOnActivation : QObject {
-        QPointer<QObject> window;   // the window the quit was queued for
-        bool queued = false;
-        int chartRowsAtQuit = -1;
-        bool eventFilter(QObject* target, QEvent* event) override
-        {
-            if (!queued && event->type() == QEvent::ActivationChange && target == PrefswindowIfExists()) {
-                queued = true;
-                window = target;
-                queueProgramsQuit([this] {
-                    if (class Prefswindow* w = PrefswindowIfExists())
-                        chartRowsAtQuit = w->targetlist->count();
-                });
-            }
-            return false;
-        }
-    } quitOnActivation;
-    qApp->installEventFilter(&quitOnActivation);
-    App::FilePreferences_Action();
-    const bool ended = QTest::qWaitFor([&] { return !env.quits.isEmpty(); }, 10000);
-    qApp->removeEventFilter(&quitOnActivation);
-    ASSERT_TRUE(quitOnActivation.queued);
-    ASSERT_TRUE(ended);
-    // The quit came while the three charts were being put in the list.
-    EXPECT_GE(quitOnActivation.chartRowsAtQuit, 0);
-    EXPECT_LT(quitOnActivation.chartRowsAtQuit, 3);
-    EXPECT_EQ(env.quits, QList<int>{0});
-    EXPECT_EQ(PrefswindowIfExists(), nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(quitOnActivation.window.isNull());
-}
-
-// The program's quit, queued as the removal of a chart is confirmed, arrives in a yield of
-// the rebuild of the chart list and closes the window. The removal ends without the window:
-// the file is gone, the shared list has lost it and the chart in force is still current.
-TEST_F(Fixture, AQuitArrivingWhileARemovalRebuildsTheChartListClosesTheWindow)
-{
-    using namespace ColourManager;
-    const QString b = env.chartsFolder() + QStringLiteral("/b.vqk");
-    class Prefswindow* w = open();
-    ASSERT_TRUE(w);
-    const QPointer<QObject> window(w);
-    selectChart(w, QStringLiteral("b.vqk"));
-    bool fileGoneAtQuit = false;
-    int chartsAtQuit = -1;
-    Platform::msgBoxHandler = [&](const Platform::MessageBoxCall& call) {
-        boxes << call;
-        queueProgramsQuit([&] {
-            fileGoneAtQuit = !QFile::exists(b);
-            chartsAtQuit = knowncharts;
-        });
-        return Platform::MsgOK;
-    };
-    QTest::mouseClick(w->removestandard, Qt::LeftButton);
-    ASSERT_EQ(boxes.size(), 1);
-    // The quit came after the file was removed, before the rebuild had counted the charts.
-    EXPECT_TRUE(fileGoneAtQuit);
-    EXPECT_EQ(chartsAtQuit, 3);
-    EXPECT_EQ(env.quits, QList<int>{0});
-    EXPECT_EQ(PrefswindowIfExists(), nullptr);
-    EXPECT_EQ(knowncharts, 2);
-    EXPECT_EQ(currenttarget, QStringLiteral("a.vqk"));
-    EXPECT_EQ(targetfilename, currenttarget);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(Fixture, MenuItemAndDeferredOpeningShowOneWindow)
