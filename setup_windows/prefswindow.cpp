@@ -204,6 +204,8 @@ void Prefswindow::Event_Open()
     openpdf->setChecked(App::openpdf);
     showsuggestion->setChecked(ColourManager::showsuggestions);
     updatelists();
+    if (Platform::ClosedOrQuitting(this))
+        return;
     updatetolerances();
     companyname->setText(ColourManager::companyname);
     useiso126477->setChecked(ColourManager::useiso126477);

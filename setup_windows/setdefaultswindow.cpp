@@ -121,8 +121,11 @@ void setdefaultswindow::Event_Open()
     App::windowtoopen.clear();
 
     targetlist->clear();
-    if (knowncharts == 0)
+    if (knowncharts == 0) {
         App::buildtargetlist();
+        if (Platform::ClosedOrQuitting(this))
+            return;
+    }
     // The preselection is kept as a row: entries without a file name get no row. The rows
     // come from the chart list in memory, so the event loop is not let run meanwhile: a timer
     // acting on the window would otherwise find it half filled.

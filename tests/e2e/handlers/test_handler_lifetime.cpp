@@ -64,6 +64,8 @@ struct Row {
     std::function<void(HandlerLifetime&, QWidget*)> run;
     // What holds afterwards, when the arrival ended the handler (ended) or not.
     std::function<void(HandlerLifetime&, bool ended)> after;
+    // The handler is the window's opening: prepare hands the window over before it is shown.
+    bool opening = false;
 };
 
 const std::vector<Row>& rows();
@@ -323,6 +325,20 @@ const std::vector<Row>& rows()
              // The names are stored only by a handler that went on.
              EXPECT_EQ(currentprinter, ended ? QStringLiteral("Proofer A") : QStringLiteral("Epson 7880"));
          }},
+        // The first-run window opened with no chart list yet: its opening builds it.
+        {"FirstRunOpening", CloseBox::Refused, false,
+         [](HandlerLifetime&) -> QWidget* {
+             ColourManager::knowncharts = 0;
+             return setdefaultswindow();
+         },
+         [](HandlerLifetime& t, QWidget* w) { t.runHandler(w, [w] { w->show(); }); },
+         [](HandlerLifetime&, bool ended) {
+             // The list is built whole; the window's pop-up is filled only by an opening that
+             // went on.
+             EXPECT_EQ(knowncharts, 3);
+             EXPECT_EQ(SingleInstance<class setdefaultswindow>::existing()->targetlist->count(), ended ? 0 : 3);
+         },
+         true},
         {"FirstRunCancel", CloseBox::Refused, true, firstRunWindow,
          [](HandlerLifetime& t, QWidget* w) {
              t.runHandler(w, [w] { click(static_cast<class setdefaultswindow*>(w)->cancel); });
@@ -409,7 +425,7 @@ TEST_P(HandlerLifetime, ArrivalInsideTheFirstYield)
     const Row& row = rows().at(static_cast<size_t>(std::get<0>(GetParam())));
     QWidget* w = row.prepare(*this);
     if (std::string(row.name) != "PreferencesOpeningFill") {
-        ASSERT_TRUE(w && w->isVisible()) << "the window to test did not open";
+        ASSERT_TRUE(w && (w->isVisible() || row.opening)) << "the window to test did not open";
     }
     row.run(*this, w);
 
