@@ -53,6 +53,17 @@ void refuseUnnamedFiles()
     };
 }
 
+// The real flock call on fd made to fail, as on a file system without locks or with a failing
+// lock service: the kernel is given no kind of lock, refuses it and takes none; the failure
+// is then reported as code.
+int failedFlock(int fd, int code)
+{
+    if (::flock(fd, LOCK_NB) == 0)
+        return 0;   // not refused: the caller's check of the outcome fails
+    errno = code;
+    return -1;
+}
+
 } // namespace
 
 TEST(SafeWrite, ReplacesTheFileAndLeavesNoTemporary)
@@ -374,7 +385,8 @@ TEST(SafeWrite, AFailedSystemCallIsReportedAndLeavesNoTemporary)
                 SafeFile::systemCalls = {};
                 if (!unnamed)
                     refuseUnnamedFiles();
-                // The chosen call fails without being made; a close still closes.
+                // The chosen call fails without being made, a lock is refused by the system;
+                // a close still closes.
                 int failed = 0;
                 auto fails = [&failed, code, chosen = c.call](Call call) {
                     if (call != chosen)
@@ -390,7 +402,9 @@ TEST(SafeWrite, AFailedSystemCallIsReportedAndLeavesNoTemporary)
                         return ::write(fd, data, size / 2);
                     return fails(Call::LaterWrite) ? -1 : ::write(fd, data, size);
                 };
-                sys.flock = [&](const QString&, int fd, int operation) { return fails(Call::Lock) ? -1 : ::flock(fd, operation); };
+                sys.flock = [&](const QString&, int fd, int operation) {
+                    return fails(Call::Lock) ? failedFlock(fd, code) : ::flock(fd, operation);
+                };
                 sys.fchmod = [&](const QString&, int fd, mode_t mode) { return fails(Call::Chmod) ? -1 : ::fchmod(fd, mode); };
                 sys.fsync = [&](const QString&, int fd) {
                     struct stat st {};
@@ -418,6 +432,43 @@ TEST(SafeWrite, AFailedSystemCallIsReportedAndLeavesNoTemporary)
                 ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
                 EXPECT_EQ(st.st_mode & 07777, 0640u);
             }
+        }
+    }
+}
+
+// On a file system that offers no locks, a save goes on unlocked and replaces the file; the
+// leftover of a killed save stays there, as it cannot be locked either. Any other failure of
+// the lock fails the save: its reason is reported, the old file kept and no temporary left.
+// With an unnamed temporary and with one named from the start.
+TEST(SafeWrite, ASaveGoesOnUnlockedWhereTheFileSystemOffersNoLocks)
+{
+    SeamReset reset;
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("Preferenced181");
+    const QString path = dir.filePath(name);
+    const QString leftover = QStringLiteral(".Preferenced181.quorvanel-tmp-Ab12Cd");
+    for (const bool unnamed : {true, false}) {
+        for (const int code : {ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL, EIO}) {
+            SCOPED_TRACE(std::string(unnamed ? "unnamed " : "named ") + std::strerror(code));
+            const bool noLocks = code != EIO;
+            writeRaw(path, "old");
+            writeRaw(dir.filePath(leftover), "cut");
+            SafeFile::systemCalls = {};
+            if (!unnamed)
+                refuseUnnamedFiles();
+            int locks = 0;   // the leftover's and the temporary's
+            SafeFile::systemCalls.flock = [&](const QString& target, int fd, int) {
+                EXPECT_EQ(target, path);
+                ++locks;
+                return failedFlock(fd, code);
+            };
+            QString error;
+            EXPECT_EQ(SafeFile::writeFileAtomically(path, "new", &error), noLocks) << qPrintable(error);
+            SafeFile::systemCalls = {};
+            EXPECT_EQ(locks, 2);
+            EXPECT_EQ(error, noLocks ? QString() : path + QStringLiteral(": ") + qt_error_string(code));
+            EXPECT_EQ(readAll(path), noLocks ? QByteArray("new") : QByteArray("old"));
+            EXPECT_EQ(entries(dir.path()), (QStringList{leftover, name}));
         }
     }
 }
