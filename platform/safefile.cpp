@@ -143,15 +143,19 @@ bool removeUnheld(const SystemCalls& calls, const QString& target, const QByteAr
     struct stat named {};
     if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
         return false;
-    const int fd = calls.open(target, path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    // Read only: a leftover its owner may not write (a save under umask 0277 makes such a
+    // temporary) is removed too. A shared lock, which a file open for reading may take on
+    // every file system with locks (an NFS mount gives an exclusive one only to a file open
+    // for writing), is refused while a save holds its exclusive one.
+    const int fd = calls.open(target, path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0)
         return false;
     struct stat opened {};
     bool removed = false;
-    if (calls.flock(target, fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
+    if (calls.flock(target, fd, LOCK_SH | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
         && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
         removed = ::unlink(path.constData()) == 0;
-    ::close(fd);
+    ::close(fd);   // read only: nothing is left to write
     return removed;
 }
 

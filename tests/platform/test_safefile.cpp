@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -63,6 +65,39 @@ int failedFlock(int fd, int code)
     errno = code;
     return -1;
 }
+
+// While it lives, the kernel checks the permission bits of the files this thread opens as it
+// does for any user, also when the tests run as root: root passes that check by
+// CAP_DAC_OVERRIDE, which is taken out of the thread's effective capabilities and put back.
+class PermissionBitsApply {
+public:
+    PermissionBitsApply()
+    {
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        changed_ = (saved_[0].effective & (1u << CAP_DAC_OVERRIDE)) != 0
+                   && ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~PermissionBitsApply()
+    {
+        if (changed_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    // True when the thread cannot pass the check: no open for writing of a file without
+    // write permission for its owner succeeds.
+    bool apply()
+    {
+        __user_cap_data_struct now[2] = {};
+        return ::syscall(SYS_capget, &header_, now) == 0 && (now[0].effective & (1u << CAP_DAC_OVERRIDE)) == 0;
+    }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool changed_ = false;
+};
 
 } // namespace
 
@@ -537,6 +572,38 @@ TEST(SafeWrite, ASaveRemovesItsFilesLeftoversButNotOneInUse)
         EXPECT_EQ(readAll(dir.filePath(QStringLiteral("mine.pdf"))), QByteArray("mine"));
         EXPECT_EQ(watch.opened(), QStringList());
     }
+}
+
+// A leftover its owner may not write (a killed save under umask 0277 leaves such a one) is
+// removed by the next save of its file and by the clean-up at start-up: they open it for
+// reading to lock it. The kernel checks the permission bits here as for any user, so an open
+// for writing of the leftover fails as it would for its owner.
+TEST(SafeWrite, ALeftoverItsOwnerMayNotWriteIsRemoved)
+{
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("chart.vqk");
+    const QString path = dir.filePath(name);
+    const QString leftover = dir.filePath(QStringLiteral(".chart.vqk.quorvanel-tmp-Ab12Cd"));
+    writeRaw(path, "old");
+    PermissionBitsApply bits;
+    if (!bits.apply())
+        GTEST_SKIP() << "the permission bits of files cannot be made to apply to this test";
+    for (const bool atStartUp : {false, true}) {
+        SCOPED_TRACE(atStartUp ? "start-up" : "save");
+        writeRaw(leftover, "cut");
+        ASSERT_EQ(::chmod(QFile::encodeName(leftover).constData(), 0400), 0);
+        const int writable = ::open(QFile::encodeName(leftover).constData(), O_WRONLY | O_CLOEXEC);
+        EXPECT_EQ(writable, -1);
+        EXPECT_EQ(errno, EACCES);
+        if (writable >= 0)
+            ::close(writable);
+        if (atStartUp)
+            EXPECT_EQ(SafeFile::removeLeftovers(dir.path()), 1);
+        else
+            EXPECT_TRUE(SafeFile::writeFileAtomically(path, "new"));
+        EXPECT_EQ(entries(dir.path()), QStringList{name});
+    }
+    EXPECT_EQ(readAll(path), QByteArray("new"));
 }
 
 // A folder is put in place whole, or nothing is left of it; a temporary folder that a crash
