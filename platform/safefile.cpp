@@ -127,31 +127,42 @@ int linkUnnamed(const SystemCalls& calls, const QString& target, int fd, const Q
     return code;
 }
 
+// True for the errors by which a file system says it offers no locks (an NFS mount without
+// its lock service gives ENOLCK; others EOPNOTSUPP, ENOSYS or EINVAL).
+bool offersNoLocks(int code)
+{
+    return code == ENOLCK || code == EOPNOTSUPP || code == ENOSYS || code == EINVAL;
+}
+
 // Deletes the marked temporary at path when it is a regular file that no running save holds:
 // a save keeps its temporary locked until the rename, so a lock taken here means its save
-// is gone. True when it went.
-bool removeUnheld(const QByteArray& path)
+// is gone. Where the file system offers no locks nothing is removed. True when it went.
+bool removeUnheld(const SystemCalls& calls, const QString& target, const QByteArray& path)
 {
     // A FIFO or a device of that name is never opened, a link never followed.
     struct stat named {};
     if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
         return false;
-    const int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Read only: a leftover its owner may not write (a save under umask 0277 makes such a
+    // temporary) is removed too. A shared lock, which a file open for reading may take on
+    // every file system with locks (an NFS mount gives an exclusive one only to a file open
+    // for writing), is refused while a save holds its exclusive one.
+    const int fd = calls.open(target, path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0)
         return false;
     struct stat opened {};
     bool removed = false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
-        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+    if (calls.flock(target, fd, LOCK_SH | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
+        && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
         removed = ::unlink(path.constData()) == 0;
-    ::close(fd);
+    ::close(fd);   // read only: nothing is left to write
     return removed;
 }
 
 // Removes the marked temporaries of the file called name in folder that a killed save left:
 // only regular files whose name is exactly what temporaryName gives for name, and only
 // those no running save holds.
-void removeLeftoversOf(const QString& folder, const QString& name)
+void removeLeftoversOf(const SystemCalls& calls, const QString& target, const QString& folder, const QString& name)
 {
     const QByteArray prefix = nativePath(temporaryName(name, QString(randomTailLength, QLatin1Char('x'))))
                                   .chopped(randomTailLength);
@@ -170,7 +181,7 @@ void removeLeftoversOf(const QString& folder, const QString& name)
     }
     ::closedir(dir);
     for (const QByteArray& path : found)
-        removeUnheld(path);
+        removeUnheld(calls, target, path);
 }
 
 // Deletes a temporary folder that holds only regular files, with them; one holding anything
@@ -225,7 +236,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     const SystemCalls calls = systemCalls;
 
     // What a killed save of this file left goes first; it may hold the space this one needs.
-    removeLeftoversOf(folder, finalInfo.fileName());
+    removeLeftoversOf(calls, path, folder, finalInfo.fileName());
 
     // The temporary is opened without a name where the file system allows it, so that a
     // crash or a kill before the commit leaves nothing behind, in whatever folder the file
@@ -250,9 +261,13 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         return failWithCode(error, path, code);
 
     // The temporary stays locked until it is renamed or removed, so that another save of
-    // this file does not take it for a leftover. Every step is checked: a full disk, a quota
-    // or a failing device can show in a write, in the sync, in the close or in the rename.
+    // this file does not take it for a leftover; where the file system offers no locks the
+    // save goes on unlocked (and no save there removes a leftover). Every step is checked: a
+    // full disk, a quota or a failing device can show in a write, in the sync, in the close
+    // or in the rename.
     code = checked(calls.flock(path, fd, LOCK_EX | LOCK_NB));
+    if (offersNoLocks(code))
+        code = 0;
     if (code == 0 && replacing)
         code = checked(calls.fchmod(path, fd, existing.st_mode & 07777));
     if (code == 0)
@@ -378,7 +393,7 @@ int removeLeftovers(const QString& folder)
     const QFileInfoList items =
         QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& item : items) {
-        if (isWriteTemporary(item.fileName()) && removeUnheld(nativePath(item.filePath())))
+        if (isWriteTemporary(item.fileName()) && removeUnheld(systemCalls, folder, nativePath(item.filePath())))
             ++removed;
     }
     return removed;

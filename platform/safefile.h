@@ -9,9 +9,11 @@
 // the old file whole, and a failed write is reported with the system's reason, never taken
 // for success. A save holds a lock (flock) on its temporary from its open to its rename; a
 // kill in the short time between the naming and the rename leaves the marked temporary,
-// which the next save of the same target removes, once no save holds its lock. Only such
-// marked names are ever removed as leftovers of an interrupted write: no name a user gives a
-// file is taken for one.
+// which the next save of the same target removes, once no save holds its lock. On a file
+// system that offers no locks (an NFS mount without its lock service) a save goes on without
+// its lock, and no leftover is removed there: none can be told from a running save's
+// temporary. Only such marked names are ever removed as leftovers of an interrupted write:
+// no name a user gives a file is taken for one.
 //
 // Reading: only regular files are read, never a FIFO or a device, and a symbolic link only
 // when it stays inside its own folder; every read is bounded.
@@ -33,7 +35,9 @@ namespace SafeFile {
 // in *error) when anything failed; no temporary is then left and the previous file, if any,
 // is unchanged, unless only the last step, the sync of the folder, failed: the new file is
 // then in place but may not last a power cut. Marked temporaries of the same target that no
-// save holds (left by a killed save) are removed first. A target that exists and is not a
+// save holds (left by a killed save) are removed first. A temporary that cannot be locked
+// because the file system offers no locks (ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL) is written
+// unlocked; any other failure of its lock fails the write. A target that exists and is not a
 // regular file (a FIFO, a device, a folder, a link leading outside its folder) is refused
 // without being opened. A replaced file keeps its permissions; through a link that stays in
 // its folder, the link's target is replaced.
@@ -46,9 +50,10 @@ bool copyFileAtomically(const QString& source, const QString& target, qint64 max
 // serves (as the caller named it). By default they are the system's own. A test replaces one
 // with a function that makes the call fail as a full disk, a quota or a failing device would
 // (-1 with errno set, a short count for a write), and the helper reads that result as it
-// reads the system's. open opens the temporary (O_TMPFILE on its folder, or a marked name)
-// and the folder for its sync; fsync syncs the temporary and then the folder; close closes
-// the temporary.
+// reads the system's. open opens the temporary (O_TMPFILE on its folder, or a marked name),
+// the folder for its sync and a leftover to lock it; flock locks the temporary and a
+// leftover; fsync syncs the temporary and then the folder; close closes the temporary. The
+// clean-up at start-up (removeLeftovers) gives them the folder as the target.
 struct SystemCalls {
     std::function<int(const QString& target, const char* path, int flags, mode_t mode)> open =
         [](const QString&, const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };

@@ -18,7 +18,6 @@ void drawpatchtable(DynaPDFMBS_zarnet& doc, int32_t first, int32_t last)
     using Languages::getlang;
     const QString& font = Languages::pdffont;
     const QString center = QStringLiteral("center");
-    const QString right = QStringLiteral("right");
     const uint32_t band = DynapdfMBS::RGB(250, 250, 250);
     const bool iso = ProofEvaluation::hueCriteriaApply(CM::useiso126477, CM::chartisocompatible);
 
@@ -48,17 +47,17 @@ void drawpatchtable(DynaPDFMBS_zarnet& doc, int32_t first, int32_t last)
         }
         doc.SetFillColor(black);
         doc.SetStrokeColor(black);
-        showtextboxed(doc, NumberFormat::plain(t.cyan.at(k)), 40, y, 20, 8, right);
-        showtextboxed(doc, NumberFormat::plain(t.magenta.at(k)), 60, y, 20, 8, right);
-        showtextboxed(doc, NumberFormat::plain(t.yellow.at(k)), 80, y, 20, 8, right);
-        showtextboxed(doc, NumberFormat::plain(t.black.at(k)), 100, y, 20, 8, right);
+        showvaluefitted(doc, NumberFormat::plain(t.cyan.at(k)), 40, y, 20, 8);
+        showvaluefitted(doc, NumberFormat::plain(t.magenta.at(k)), 60, y, 20, 8);
+        showvaluefitted(doc, NumberFormat::plain(t.yellow.at(k)), 80, y, 20, 8);
+        showvaluefitted(doc, NumberFormat::plain(t.black.at(k)), 100, y, 20, 8);
         drawlabvalue(doc, 150, y, t.L.at(k), t.a.at(k), t.b.at(k));
         drawpdfbox(doc, 300, y - 3, i, true);
         drawpdfbox(doc, 318, y - 3, i, false);
         drawlabvalue(doc, 350, y, m.L.at(k), m.a.at(k), m.b.at(k));
         if (iso)
-            showtextboxed(doc, NumberFormat::format(m.deltaH.at(k), u"0.00"), 470, y, 40, 8, right);
-        showtextboxed(doc, NumberFormat::format(m.deltaE.at(k), u"0.00"), 510, y, 40, 8, right);
+            showvaluefitted(doc, NumberFormat::format(m.deltaH.at(k), u"0.00"), 470, y, 40, 8);
+        showvaluefitted(doc, NumberFormat::format(m.deltaE.at(k), u"0.00"), 510, y, 40, 8);
         y = static_cast<int32_t>(std::trunc(y - 12.0));
         App::yield();
     }

@@ -162,13 +162,38 @@ void showtextfitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int3
     doc.ChangeFontSize(size);
 }
 
+void showvaluefitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const QString right = QStringLiteral("right");
+    const double box = width + 1.0;   // as showtextboxed makes it
+    const double size = doc.currentFont().pointSizeF();
+    const double textWidth = doc.GetTextWidth(text);
+    if (textWidth < 0 || size <= 0 || textWidth <= box) {
+        showtextboxed(doc, text, x, y, width, height, right);
+        return;
+    }
+    // The room is the box less the point it shares with the box of the cell to its left.
+    const double room = width;
+    const double ascentAtSize = doc.GetAscent();
+    const auto needed = [&](double candidate) {
+        doc.ChangeFontSize(candidate);
+        return doc.GetTextWidth(text) + doc.GetTextWidth(QStringLiteral(" "));
+    };
+    const double fitted = TextFitting::largestFittingSize(size, 10, room, needed);
+    // Measured at the fitted size, which stays in force here.
+    const QString shown =
+        needed(fitted) <= room ? text : linesWithin(doc, text, room - doc.GetTextWidth(QStringLiteral(" ")), 1).value(0);
+    // The smaller text hangs from a lower top edge, so that it stands on the line of its row.
+    doc.WriteFTextEx(x, y + height - (ascentAtSize - doc.GetAscent()), box, -1, alignmentCode(right), shown);
+    doc.ChangeFontSize(size);
+}
+
 void drawlabvalue(DynaPDFMBS_zarnet& doc, int32_t x, int32_t y, double L, double a, double b)
 {
     doc.SetFillColor(black);
-    const QString right = QStringLiteral("right");
-    showtextboxed(doc, NumberFormat::format(L, u"-0.00"), x, y, 40, 8, right);
-    showtextboxed(doc, NumberFormat::format(a, u"-0.00"), x + 40, y, 40, 8, right);
-    showtextboxed(doc, NumberFormat::format(b, u"-0.00"), x + 80, y, 40, 8, right);
+    showvaluefitted(doc, NumberFormat::format(L, u"-0.00"), x, y, 40, 8);
+    showvaluefitted(doc, NumberFormat::format(a, u"-0.00"), x + 40, y, 40, 8);
+    showvaluefitted(doc, NumberFormat::format(b, u"-0.00"), x + 80, y, 40, 8);
 }
 
 void drawpdfbox(DynaPDFMBS_zarnet& doc, int32_t x, int32_t y, int32_t index, bool reference)

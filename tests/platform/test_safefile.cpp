@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -52,6 +54,50 @@ void refuseUnnamedFiles()
         return ::open(path, flags, mode);
     };
 }
+
+// The real flock call on fd made to fail, as on a file system without locks or with a failing
+// lock service: the kernel is given no kind of lock, refuses it and takes none; the failure
+// is then reported as code.
+int failedFlock(int fd, int code)
+{
+    if (::flock(fd, LOCK_NB) == 0)
+        return 0;   // not refused: the caller's check of the outcome fails
+    errno = code;
+    return -1;
+}
+
+// While it lives, the kernel checks the permission bits of the files this thread opens as it
+// does for any user, also when the tests run as root: root passes that check by
+// CAP_DAC_OVERRIDE, which is taken out of the thread's effective capabilities and put back.
+class PermissionBitsApply {
+public:
+    PermissionBitsApply()
+    {
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        changed_ = (saved_[0].effective & (1u << CAP_DAC_OVERRIDE)) != 0
+                   && ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~PermissionBitsApply()
+    {
+        if (changed_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    // True when the thread cannot pass the check: no open for writing of a file without
+    // write permission for its owner succeeds.
+    bool apply()
+    {
+        __user_cap_data_struct now[2] = {};
+        return ::syscall(SYS_capget, &header_, now) == 0 && (now[0].effective & (1u << CAP_DAC_OVERRIDE)) == 0;
+    }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool changed_ = false;
+};
 
 } // namespace
 
@@ -374,7 +420,8 @@ TEST(SafeWrite, AFailedSystemCallIsReportedAndLeavesNoTemporary)
                 SafeFile::systemCalls = {};
                 if (!unnamed)
                     refuseUnnamedFiles();
-                // The chosen call fails without being made; a close still closes.
+                // The chosen call fails without being made, a lock is refused by the system;
+                // a close still closes.
                 int failed = 0;
                 auto fails = [&failed, code, chosen = c.call](Call call) {
                     if (call != chosen)
@@ -390,7 +437,9 @@ TEST(SafeWrite, AFailedSystemCallIsReportedAndLeavesNoTemporary)
                         return ::write(fd, data, size / 2);
                     return fails(Call::LaterWrite) ? -1 : ::write(fd, data, size);
                 };
-                sys.flock = [&](const QString&, int fd, int operation) { return fails(Call::Lock) ? -1 : ::flock(fd, operation); };
+                sys.flock = [&](const QString&, int fd, int operation) {
+                    return fails(Call::Lock) ? failedFlock(fd, code) : ::flock(fd, operation);
+                };
                 sys.fchmod = [&](const QString&, int fd, mode_t mode) { return fails(Call::Chmod) ? -1 : ::fchmod(fd, mode); };
                 sys.fsync = [&](const QString&, int fd) {
                     struct stat st {};
@@ -418,6 +467,43 @@ TEST(SafeWrite, AFailedSystemCallIsReportedAndLeavesNoTemporary)
                 ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
                 EXPECT_EQ(st.st_mode & 07777, 0640u);
             }
+        }
+    }
+}
+
+// On a file system that offers no locks, a save goes on unlocked and replaces the file; the
+// leftover of a killed save stays there, as it cannot be locked either. Any other failure of
+// the lock fails the save: its reason is reported, the old file kept and no temporary left.
+// With an unnamed temporary and with one named from the start.
+TEST(SafeWrite, ASaveGoesOnUnlockedWhereTheFileSystemOffersNoLocks)
+{
+    SeamReset reset;
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("Preferenced181");
+    const QString path = dir.filePath(name);
+    const QString leftover = QStringLiteral(".Preferenced181.quorvanel-tmp-Ab12Cd");
+    for (const bool unnamed : {true, false}) {
+        for (const int code : {ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL, EIO}) {
+            SCOPED_TRACE(std::string(unnamed ? "unnamed " : "named ") + std::strerror(code));
+            const bool noLocks = code != EIO;
+            writeRaw(path, "old");
+            writeRaw(dir.filePath(leftover), "cut");
+            SafeFile::systemCalls = {};
+            if (!unnamed)
+                refuseUnnamedFiles();
+            int locks = 0;   // the leftover's and the temporary's
+            SafeFile::systemCalls.flock = [&](const QString& target, int fd, int) {
+                EXPECT_EQ(target, path);
+                ++locks;
+                return failedFlock(fd, code);
+            };
+            QString error;
+            EXPECT_EQ(SafeFile::writeFileAtomically(path, "new", &error), noLocks) << qPrintable(error);
+            SafeFile::systemCalls = {};
+            EXPECT_EQ(locks, 2);
+            EXPECT_EQ(error, noLocks ? QString() : path + QStringLiteral(": ") + qt_error_string(code));
+            EXPECT_EQ(readAll(path), noLocks ? QByteArray("new") : QByteArray("old"));
+            EXPECT_EQ(entries(dir.path()), (QStringList{leftover, name}));
         }
     }
 }
@@ -486,6 +572,38 @@ TEST(SafeWrite, ASaveRemovesItsFilesLeftoversButNotOneInUse)
         EXPECT_EQ(readAll(dir.filePath(QStringLiteral("mine.pdf"))), QByteArray("mine"));
         EXPECT_EQ(watch.opened(), QStringList());
     }
+}
+
+// A leftover its owner may not write (a killed save under umask 0277 leaves such a one) is
+// removed by the next save of its file and by the clean-up at start-up: they open it for
+// reading to lock it. The kernel checks the permission bits here as for any user, so an open
+// for writing of the leftover fails as it would for its owner.
+TEST(SafeWrite, ALeftoverItsOwnerMayNotWriteIsRemoved)
+{
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("chart.vqk");
+    const QString path = dir.filePath(name);
+    const QString leftover = dir.filePath(QStringLiteral(".chart.vqk.quorvanel-tmp-Ab12Cd"));
+    writeRaw(path, "old");
+    PermissionBitsApply bits;
+    if (!bits.apply())
+        GTEST_SKIP() << "the permission bits of files cannot be made to apply to this test";
+    for (const bool atStartUp : {false, true}) {
+        SCOPED_TRACE(atStartUp ? "start-up" : "save");
+        writeRaw(leftover, "cut");
+        ASSERT_EQ(::chmod(QFile::encodeName(leftover).constData(), 0400), 0);
+        const int writable = ::open(QFile::encodeName(leftover).constData(), O_WRONLY | O_CLOEXEC);
+        EXPECT_EQ(writable, -1);
+        EXPECT_EQ(errno, EACCES);
+        if (writable >= 0)
+            ::close(writable);
+        if (atStartUp)
+            EXPECT_EQ(SafeFile::removeLeftovers(dir.path()), 1);
+        else
+            EXPECT_TRUE(SafeFile::writeFileAtomically(path, "new"));
+        EXPECT_EQ(entries(dir.path()), QStringList{name});
+    }
+    EXPECT_EQ(readAll(path), QByteArray("new"));
 }
 
 // A folder is put in place whole, or nothing is left of it; a temporary folder that a crash

@@ -211,6 +211,85 @@ TEST_F(ReportTest, TextsStandAtTheirPositionsAndNamesComeBackIntact)
     EXPECT_NEAR(last.back().right(), 551, 1);
 }
 
+// Every cell of the patch table holds its value whole on one line within its box and its row:
+// chart values too wide for a cell at the row's size are drawn smaller, a value that fits
+// stands as it always has, and a Lab value too long for its cell even at the smallest size
+// ends in "…" there. Nothing reaches into the next row, whose cells hold their own values.
+TEST_F(ReportTest, EveryPatchTableCellHoldsItsValueOnOneLineInItsRow)
+{
+    if (!Poppler::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    auto& t = *CM::targetcolours;
+    const double values[] = {33.33333, 100.5, 1e308};
+    const QString texts[] = {QStringLiteral("33.33333"), QStringLiteral("100.5"), QStringLiteral("1e+308")};
+    for (int i = 0; i < 3; ++i) {   // each value in each column, on rows 1 to 3
+        t.cyan[i] = values[i % 3];
+        t.magenta[i] = values[(i + 1) % 3];
+        t.yellow[i] = values[(i + 2) % 3];
+        t.black[i] = values[i % 3];
+    }
+    t.L[3] = 1e308;
+    const QString file = writeReport(QStringLiteral("cells.pdf"));
+    ASSERT_FALSE(file.isEmpty());
+    const auto words = Poppler::words(file);
+
+    // The words whose middle lies in the box x to x + width + 1 of the row of patch i.
+    const auto inCell = [&](int i, int x, int width) {
+        const double bandTop = 842.0 - (568 - 12 * i + 9);   // the row's band, 12 points high
+        std::vector<Poppler::Word> found;
+        for (const auto& w : words) {
+            const QPointF middle = w.box.center();
+            if (w.page == 1 && middle.x() > x && middle.x() < x + width + 1 && middle.y() > bandTop
+                && middle.y() < bandTop + 12) {
+                EXPECT_GE(w.box.left(), x - 0.1) << w.text.toStdString();
+                EXPECT_NEAR(w.box.right(), x + width + 1, 0.1) << w.text.toStdString();
+                EXPECT_GE(w.box.top(), bandTop) << w.text.toStdString();
+                EXPECT_LE(w.box.bottom(), bandTop + 12) << w.text.toStdString();
+                found.push_back(w);
+            }
+        }
+        return found;
+    };
+    const auto labOfRow = [&](int i) {   // the reference L, at the row's size
+        const auto found = inCell(i, 150, 40);
+        return found.size() == 1 ? found.front().box : QRectF();
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QRectF line = labOfRow(i);
+        ASSERT_FALSE(line.isEmpty()) << i;
+        for (int column = 0; column < 4; ++column) {
+            SCOPED_TRACE("row " + std::to_string(i) + ", column " + std::to_string(column));
+            const int value = (i + (column == 3 ? 0 : column)) % 3;
+            const auto found = inCell(i, 40 + 20 * column, 20);
+            ASSERT_EQ(found.size(), 1u);
+            const QRectF box = found.front().box;
+            EXPECT_EQ(found.front().text, texts[value]);
+            if (texts[value] == QLatin1String("100.5")) {   // fits: at the row's size
+                EXPECT_NEAR(box.top(), line.top(), 0.01);
+                EXPECT_NEAR(box.height(), line.height(), 0.01);
+            } else {   // smaller, on the row's line, a space clear of the cell to its left
+                EXPECT_GT(box.top(), line.top() + 1);
+                EXPECT_LE(box.bottom(), line.bottom());
+                EXPECT_GT(box.left(), 40 + 20 * column + 1);
+            }
+        }
+    }
+    const auto cut = inCell(3, 150, 40);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_TRUE(cut.front().text.startsWith(QStringLiteral("1000"))) << cut.front().text.toStdString();
+    EXPECT_TRUE(cut.front().text.endsWith(QStringLiteral("…"))) << cut.front().text.toStdString();
+    const QString next[] = {QStringLiteral("30"), QStringLiteral("75"), QStringLiteral("19"), QStringLiteral("0")};
+    for (int column = 0; column < 4; ++column) {
+        const auto found = inCell(3, 40 + 20 * column, 20);
+        ASSERT_EQ(found.size(), 1u) << column;
+        EXPECT_EQ(found.front().text, next[column]);
+    }
+    // Whole in the document's text, four times each.
+    const QString all = Poppler::text(file);
+    for (const QString& text : texts)
+        EXPECT_EQ(all.count(text), 4) << text.toStdString();
+}
+
 TEST_F(ReportTest, PageTextsFollowIsoModeMethodAndDateFormat)
 {
     if (!Poppler::available())
