@@ -4,6 +4,7 @@
 #include "app_shell/chartreader.h"
 #include "app_shell/periodicyield.h"
 #include "app_shell/savefailures.h"
+#include "app_shell/windows.h"
 
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -88,13 +90,33 @@ bool installFactoryCharts(const QDir& factory, const QStringList& items, const Q
     return false;
 }
 
+// Above zero while the chart list is rebuilt: its scan reads every chart of the folder only
+// to list it, and puts one in force once it is done.
+int chartListScans = 0;
+
+// The main window's chart view shows the chart in force: its rows and patches, and the
+// window's size for them. Every chart put in force goes through here, whoever loaded it and
+// whether or not a measurement is finished. A main window that does not exist yet takes the
+// chart when it opens.
+void showChartInForce()
+{
+    if (MainWindowServices* w = Windows::existingMainwindowIfAny()) {
+        w->setwidth();
+        w->refresh(false);
+    }
+}
+
 } // namespace
 
 bool App::loadchart(const QString& filename)
 {
     if (Platform::ApplicationSupportFolder().isEmpty())
         return false;
-    return loadchartfromfolder(filename, chartsFolder());
+    if (!loadchartfromfolder(filename, chartsFolder()))
+        return false;
+    if (chartListScans == 0)
+        showChartInForce();
+    return true;
 }
 
 bool App::loadchartfromfolder(const QString& filename, const QString& folderPath)
@@ -145,18 +167,25 @@ bool App::buildtargetlist()
         return n;
     };
 
-    int32_t n = scan();
-    if (n == 0 && copycharts())
+    int32_t n = 0;
+    {
+        ++chartListScans;
+        const auto scanned = qScopeGuard([] { --chartListScans; });
         n = scan();
+        if (n == 0 && copycharts())
+            n = scan();
+    }
     knowncharts = n;
     // When the factory charts could not be saved, the box that said why stands for this one.
     if (n == 0 && !SaveFailures::awaitingUser())
         Platform::MsgBox(Languages::getlang(QStringLiteral("No chart definition is available")));
 
     // The scan left the last chart of the folder loaded: the current chart is put back in
-    // force. When it can no longer be read, a finished measurement no longer has its
-    // reference and is cleared.
+    // force. When it can no longer be read, the last chart read stays in force and is the one
+    // shown, and a finished measurement no longer has its reference and is cleared.
     const bool loaded = loadchart(currenttarget);
+    if (!loaded && n > 0)
+        showChartInForce();
     if (!loaded && finished)
         resetmeasurements();
     return loaded;

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace SaveFailures {
 
@@ -11,6 +12,10 @@ namespace {
 
 // The reason last told; empty when none waits for the user.
 QString told;
+// Every reason told in this run.
+QSet<QString> toldInRun;
+// Above zero while the program saves as it ends.
+int ending = 0;
 
 } // namespace
 
@@ -24,7 +29,11 @@ void tellOnce(const QString& text, const QString& reason)
 {
     if (!told.isEmpty() && reason == told)
         return;
+    // Also when this one is not shown: what follows from it is not told either.
     told = reason;
+    if (ending > 0 && toldInRun.contains(reason))
+        return;
+    toldInRun.insert(reason);
     Platform::MsgBox(text);
 }
 
@@ -44,6 +53,22 @@ bool awaitingUser()
 void forget()
 {
     told.clear();
+}
+
+Ending::Ending()
+{
+    ++ending;
+}
+
+Ending::~Ending()
+{
+    --ending;
+}
+
+void clearRun()
+{
+    told.clear();
+    toldInRun.clear();
 }
 
 } // namespace SaveFailures

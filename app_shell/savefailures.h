@@ -27,4 +27,19 @@ bool awaitingUser();
 // but in a message box: a save the user asks for after that is told again.
 void forget();
 
+// While one exists, the program saves as it ends (the main window closing). A failure for a
+// reason told at any time in this run is not told again, also when the user has acted since:
+// the press that ended the program is no request to hear of it twice, and nothing is left to
+// act in. A failure for a reason not told yet is told.
+class Ending {
+public:
+    Ending();
+    ~Ending();
+    Ending(const Ending&) = delete;
+    Ending& operator=(const Ending&) = delete;
+};
+
+// Forgets every failure told in this run, as at the program's start.
+void clearRun();
+
 } // namespace SaveFailures

@@ -4,6 +4,7 @@
 #include "main_window/mainwindow.h"
 
 #include "app_shell/app.h"
+#include "app_shell/savefailures.h"
 #include "app_shell/singleinstance.h"
 #include "colour_engine/calibratethread.h"
 #include "colour_engine/colourmanager.h"
@@ -186,6 +187,8 @@ bool mainwindow::Event_CancelClose(bool)
     }
     if (Windows::closeInfowindow)
         Windows::closeInfowindow();
+    // The program ends with this window: its save tells no failure the user has heard of.
+    const SaveFailures::Ending ending;
     App::SetPreferences(true);
     return false;
 }

@@ -116,7 +116,6 @@ void setdefaultswindow::showEvent(QShowEvent* event)
 void setdefaultswindow::Event_Open()
 {
     using namespace ColourManager;
-    DialogKit::placeOverMainWindow(this);
     App::setdefaultsvisible = true;
     App::windowtoopen.clear();
 
@@ -134,7 +133,12 @@ void setdefaultswindow::Event_Open()
     if (preselectedRow >= 0) {
         targetlist->setCurrentIndex(preselectedRow);
         currenttarget = targetlist->itemData(preselectedRow).toString();
+        // The preselected chart is put in force, so that the main window behind this one
+        // shows the chart its pop-up names. One that cannot be read is left to OK to tell.
+        App::loadchart(currenttarget);
     }
+    // Centred over the main window as it stands now, sized for the chart in force.
+    DialogKit::placeOverMainWindow(this);
     if (MainWindowServices* w = Windows::existingMainwindowIfAny())
         w->updatelists();
 

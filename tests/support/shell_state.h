@@ -24,7 +24,7 @@ inline void resetShellState()
     Preferences::readInThisRun = false;
     Preferences::unnamedField.clear();
     Startup::resetQuitRequest();
-    SaveFailures::forget();
+    SaveFailures::clearRun();
     // An instrument kit with no SDK bound: no instrument attached.
     I1CModul::resetUnbound();
 }

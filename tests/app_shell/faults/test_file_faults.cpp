@@ -184,6 +184,28 @@ TEST(FailedSave, OneReasonIsToldOnceUntilTheUserActs)
     SaveFailures::forget();
     EXPECT_FALSE(App::SetPreferences(true));
     EXPECT_EQ(s.messages.size(), 3);
+
+    // The save as the program ends tells no reason told in this run, although the user has
+    // acted since; a reason not told yet it tells.
+    for (const int reason : {0, ENOSPC, EIO}) {
+        SCOPED_TRACE(reason == 0 ? "not a regular file" : qPrintable(qt_error_string(reason)));
+        if (reason != 0) {
+            SafeFile::systemCalls.write = [reason](const QString&, int, const void*, size_t) -> ssize_t {
+                errno = reason;
+                return -1;
+            };
+            QFile::remove(s.file(QStringLiteral("language")));
+        }
+        SaveFailures::forget();
+        const qsizetype before = s.messages.size();
+        {
+            const SaveFailures::Ending ending;
+            EXPECT_FALSE(App::SetPreferences(true));
+        }
+        EXPECT_EQ(s.messages.size(), before + (reason == EIO ? 1 : 0));
+    }
+    SafeFile::systemCalls = {};
+    EXPECT_TRUE(s.messages.last().contains(QStringLiteral("\rlanguage: ") + qt_error_string(EIO) + QLatin1Char('\r')));
 }
 
 // The "language" side file and the language folder's texts file, when a switch cannot copy.

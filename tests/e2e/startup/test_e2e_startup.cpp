@@ -383,6 +383,12 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
         } else if (phase == QLatin1String("faulty_disk")) {
             startOnAFaultyDisk();
             quitLater();
+        } else if (phase == QLatin1String("cancel_first_run")) {
+            // The user presses Cancel in the first-run window, which ends the program.
+            class setdefaultswindow* w = firstRunWindow();
+            say("boxes_before_firstrun", E2E::messagesShown);
+            if (w)
+                QTest::mouseClick(w->cancel, Qt::LeftButton);
         } else if (phase == QLatin1String("throw")) {
             say("resets_before", simulatorResets(package));
             QTimer::singleShot(0, [] { throw std::runtime_error("Index out of bounds in a handler"); });
@@ -812,6 +818,42 @@ TEST(StartUp, AFirstStartOnReadOnlyStorageNamesTheFolderAndTheReason)
         EXPECT_EQ(run.facts.value(userFolderExists ? "boxes_before_firstrun" : "boxes_at_start"), "1");
         const QString lock = inst.dataHome + QStringLiteral("/.Quorvanel.quorvanel-lock");
         EXPECT_TRUE(run.standardError.contains(lock + QStringLiteral(": ") + readOnly)) << run.standardError.toStdString();
+    }
+}
+
+// A plain file where the user's folder or its chart folder belongs: the first start says
+// once why the charts cannot be put there, and Cancel in the first-run window that follows
+// ends the program without saying it again, although the user has pressed a button since and
+// the ending saves the preferences, which rebuilds the chart list, in vain.
+TEST(StartUp, AFileInTheWayIsToldOnceOverTheFirstStartAndItsCancel)
+{
+    const QString notAFolder = qt_error_string(ENOTDIR);
+    struct Case {
+        const char* name;
+        const char* blocked;   // the item under the data home that is a plain file
+        QString box;           // the one box, from its start
+    };
+    const Case cases[] = {
+        {"a file as the user folder", "Quorvanel", QStringLiteral("Cannot Create Chart Folder\\r%1/Quorvanel/Charts: ") + notAFolder},
+        {"a file as the chart folder", "Quorvanel/Charts", QStringLiteral("The files could not be saved in the folder \"%1/Quorvanel/Charts\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation inst;
+        const QString blocked = inst.dataHome + QLatin1Char('/') + QLatin1String(c.blocked);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(blocked).absolutePath()));
+        QFile file(blocked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("not a folder") == 12);
+        file.close();
+        const ChildRun run = inst.start(QStringLiteral("cancel_first_run"));
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.facts.value("exit"), "0");
+        EXPECT_EQ(run.facts.value("firstrun_shown"), "1");
+        EXPECT_EQ(run.facts.value("boxes_before_firstrun"), "1");
+        EXPECT_EQ(run.messages.size(), 1) << run.messages.join(" | ").toStdString();
+        const QString box = c.box.arg(QDir::toNativeSeparators(inst.dataHome));
+        EXPECT_TRUE(run.messages.value(0).startsWith(box)) << run.messages.value(0).toStdString();
+        EXPECT_EQ(readFile(blocked), QByteArray("not a folder"));
     }
 }
 
