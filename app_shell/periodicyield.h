@@ -6,7 +6,8 @@
 
 namespace PeriodicYield {
 
-inline constexpr int intervalMs = 5;
+// Tests that need every call to yield set it to 0.
+inline int intervalMs = 5;
 
 void yield();
 

@@ -6,6 +6,7 @@
 
 #include "app_shell/app_menu.h"
 #include "app_shell/app_preferences.h"
+#include "app_shell/periodicyield.h"
 #include "app_shell/singleinstance.h"
 #include "platform/guardedapplication.h"
 #include "reports/install.h"
@@ -29,6 +30,7 @@
 
 #include <functional>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -96,6 +98,9 @@ public:
         Preferences::readInThisRun = true;
         ASSERT_TRUE(App::SetPreferences(true));
 
+        // Every pass of a tight loop lets the event loop run, so the first yield of a handler
+        // is the same on every run.
+        yieldInterval = std::exchange(PeriodicYield::intervalMs, 0);
         MenuHandlers::quitApplicationHandler = nullptr;   // the program's own quit
         Platform::quitHandler = [this](int code) { exits << code; };
         arrival = std::get<1>(GetParam());
@@ -113,6 +118,7 @@ public:
         App::PS.reset();
         Preferences::readInThisRun = false;
         Platform::ForgetQuit();
+        PeriodicYield::intervalMs = yieldInterval;
         MeasuringTest::Test::TearDown();
     }
 
@@ -170,6 +176,7 @@ public:
     QString outFile(const QString& name) const { return out.path() + QLatin1Char('/') + name; }
 
     Arrival arrival = Arrival::Quit;
+    int yieldInterval = 0;
     bool arrived = false;
     bool arrivedInHandler = false;
     bool inHandler = false;
