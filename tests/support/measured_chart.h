@@ -60,6 +60,23 @@ inline void setEveryVerdict(bool passed)
     CM::cyandhpassed = CM::magentadhpassed = CM::yellowdhpassed = CM::blackdhpassed = passed;
 }
 
+// Measures every patch of the chart in force as exactly its reference value and evaluates
+// the measurement, which is then finished. False when the evaluation refused it.
+inline bool finishMeasurementAtReference()
+{
+    namespace CM = ColourManager;
+    for (int i = 0; i < CM::numpatchesintarget; ++i) {
+        CM::colours->L.at(i) = CM::targetcolours->L.at(i);
+        CM::colours->a.at(i) = CM::targetcolours->a.at(i);
+        CM::colours->b.at(i) = CM::targetcolours->b.at(i);
+        CM::colours->active.at(i) = true;
+    }
+    if (!CM::recalculatede())
+        return false;
+    CM::finished = true;
+    return true;
+}
+
 // A measured ISO chart of n patches: reference and measured values that differ per patch,
 // the special patches in the first row, the ISO tolerances and every criterion passed.
 inline void setMeasuredChart(int n)

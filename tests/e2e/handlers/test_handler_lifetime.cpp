@@ -160,18 +160,7 @@ public:
     }
 
     // A complete measurement of the chart in force, equal to its reference values.
-    static void finishMeasurement()
-    {
-        using namespace ColourManager;
-        for (int i = 0; i < numpatchesintarget; ++i) {
-            colours->L.at(i) = targetcolours->L.at(i);
-            colours->a.at(i) = targetcolours->a.at(i);
-            colours->b.at(i) = targetcolours->b.at(i);
-            colours->active.at(i) = true;
-        }
-        ASSERT_TRUE(recalculatede());
-        finished = true;
-    }
+    static void finishMeasurement() { ASSERT_TRUE(TestSupport::finishMeasurementAtReference()); }
 
     QString outFile(const QString& name) const { return out.path() + QLatin1Char('/') + name; }
 

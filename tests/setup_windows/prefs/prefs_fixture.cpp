@@ -96,15 +96,7 @@ QByteArray Fixture::storedPreferences() const
 
 void Fixture::finishMeasurement()
 {
-    using namespace ColourManager;
-    for (int i = 0; i < numpatchesintarget; ++i) {
-        colours->L.at(i) = targetcolours->L.at(i);
-        colours->a.at(i) = targetcolours->a.at(i);
-        colours->b.at(i) = targetcolours->b.at(i);
-        colours->active.at(i) = true;
-    }
-    ASSERT_TRUE(recalculatede());
-    finished = true;
+    ASSERT_TRUE(TestSupport::finishMeasurementAtReference());
 }
 
 class Prefswindow* Fixture::open()
