@@ -142,6 +142,10 @@ public:
         }
         collect();
         run_.exitCode = p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -2;
+        // A sanitizer's report fails the test whatever end the phase expects: a leak ends the
+        // child with 1, as some phases end anyway.
+        if (run_.standardError.contains(QLatin1String("Sanitizer")))
+            ADD_FAILURE() << "the child reported a fault:\n" << run_.standardError.toStdString();
         return run_;
     }
 
