@@ -1,4 +1,4 @@
-// Test entry: a runtime folder of its own, a QApplication on the offscreen platform, then every
+// Test entry: user folders of its own, a QApplication on the offscreen platform, then every
 // GoogleTest case.
 #include "support/test_support.h"
 
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    const TestSupport::OwnRuntimeFolder runtime;
+    const TestSupport::OwnUserFolders folders;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
