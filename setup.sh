@@ -32,9 +32,16 @@ configure() { # build-dir [extra cmake args]
 # The sanitizers' settings for the tests and the fuzzers. Leaks are looked for; the few
 # third-party allocations that LeakSanitizer takes for leaks are named, each with its reason,
 # in tests/lsan.supp. Allocation stacks are taken in full (not by the fast unwinder, which
-# stops at the first frame of a system library) so that those names can be matched.
+# stops at the first frame of a system library, and up to 128 frames: fontconfig's parsing of
+# its nested configuration files alone takes about 30) so that those names can be matched.
+# The runtime's own record of each thread's dynamic TLS (intercept_tls_get_addr) is off: for a
+# TLS block that lies 16 bytes past a 4096-byte boundary it assumes the header of a glibc older
+# than 2.25, takes the allocator's header before the block for that block's address and size,
+# and LeakSanitizer's tracer then crashes scanning that range at the program's exit. With a
+# newer glibc the record adds nothing to what is scanned: the loader allocates the TLS blocks,
+# and LeakSanitizer scans what the loader allocates either way.
 SANITIZER_ENV=(
-  ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0
+  ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=128:intercept_tls_get_addr=0
   LSAN_OPTIONS="suppressions='$PWD/tests/lsan.supp'"
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 )

@@ -10,6 +10,13 @@
 
 namespace Platform {
 
+// Loads fontconfig's configuration in force unless it is loaded already: the one the whole
+// process shares with the GUI library, which fontconfig keeps to the end of the process (its
+// FcFini would pull it from under the GUI library). The sanitizer run's suppressions name
+// this function, so that what fontconfig keeps of that configuration is not taken for a leak;
+// it does nothing else. False when fontconfig cannot load a configuration.
+bool loadSharedFontconfig();
+
 class FontConfigWarmup {
 public:
     FontConfigWarmup();

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -62,6 +63,12 @@ struct State {
     std::vector<std::string> unlockedCalls;
     std::string unlockedText;
     std::string errorText;
+    // I1_GetOption's last answer to each thread, which stays as it is until that thread asks
+    // again (an ended thread's answer stays until its id is used again: a few short texts a
+    // run). Kept here and not in thread-local storage: this library is loaded at run time,
+    // where a thread-local object would live in dynamic TLS, which the sanitizer runtime of
+    // the test build misreads at times (its leak checker then crashes at the program's exit).
+    std::map<std::thread::id, std::string> optionAnswers;
     // The simulator's clock: the real one, or, while held, one that moves only by hand.
     bool clockHeld = false;
     Clock::time_point heldNow;
@@ -73,8 +80,6 @@ State& state()
     static State s;
     return s;
 }
-
-thread_local std::string optionAnswer;
 
 std::atomic<int> inside{0};
 std::atomic<int> maxInside{0};
@@ -230,14 +235,15 @@ I1_EXPORT const char* I1_GetOption(const char* key)
 {
     SdkCall call("I1_GetOption " + text(key));
     State& s = call.s;
-    optionAnswer.clear();
+    std::string& answer = s.optionAnswers[std::this_thread::get_id()];
+    answer.clear();
     if (!s.attached || !key)
-        return optionAnswer.c_str();
+        return answer.c_str();
     if (auto it = s.setOptions.find(key); it != s.setOptions.end())
-        optionAnswer = it->second;
+        answer = it->second;
     else if (auto so = s.script.options.find(key); so != s.script.options.end())
-        optionAnswer = so->second;
-    return optionAnswer.c_str();
+        answer = so->second;
+    return answer.c_str();
 }
 
 I1_EXPORT int32_t I1_SetOption(const char* key, const char* value)

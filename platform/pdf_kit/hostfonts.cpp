@@ -2,6 +2,7 @@
 // fontconfig's configuration changes), and what the kit reads from a face's own file with
 // FreeType: its embedding permission (fsType flags) and its family and style names. A face's
 // file is opened only when one of these is asked for, once per run.
+#include "platform/fontwarmup.h"
 #include "platform/pdf_kit/dynapdfmbs.h"
 #include "platform/pdf_kit/fontfaces.h"
 
@@ -190,9 +191,10 @@ std::vector<HostFont> DynapdfMBS::installedFonts()
         return hostFontsHandler();
 
     static ListedFonts listed;
-    // Takes in fonts installed or removed since the configuration was loaded, as a listing
-    // of fontconfig's own current configuration does (checked at its rescan interval).
-    if (!FcInitBringUptoDate())
+    // The configuration in force, loaded by the program's one loader of it unless it is
+    // loaded already; then fonts installed or removed since it was loaded are taken in, as a
+    // listing of fontconfig's own current configuration does (checked at its rescan interval).
+    if (!Platform::loadSharedFontconfig() || !FcInitBringUptoDate())
         return {};
     FcConfig* config = FcConfigReference(nullptr);
     if (!config)

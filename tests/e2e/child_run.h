@@ -61,14 +61,14 @@ inline void setUpChildProgram(const QString& package)
 using PhaseRunner = std::function<int(const QString& phase, const QString& package, int argc, char** argv)>;
 
 // main() of a whole-program test: with "--phase <name> --package <folder>" this is a child
-// and runs that phase; otherwise it runs the tests, offscreen, in a runtime folder of their own.
+// and runs that phase; otherwise it runs the tests, offscreen, in user folders of their own.
 inline int runPhaseOrTests(int argc, char** argv, const PhaseRunner& runChild)
 {
     for (int i = 1; i + 3 < argc; ++i) {
         if (QByteArray(argv[i]) == "--phase" && QByteArray(argv[i + 2]) == "--package")
             return runChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 3]), argc, argv);
     }
-    const TestSupport::OwnRuntimeFolder runtime;   // the children's too
+    const TestSupport::OwnUserFolders folders;   // the children's too
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
@@ -142,6 +142,10 @@ public:
         }
         collect();
         run_.exitCode = p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -2;
+        // A sanitizer's report fails the test whatever end the phase expects: a leak ends the
+        // child with 1, as some phases end anyway.
+        if (run_.standardError.contains(QLatin1String("Sanitizer")))
+            ADD_FAILURE() << "the child reported a fault:\n" << run_.standardError.toStdString();
         return run_;
     }
 

@@ -1,4 +1,4 @@
-// Test entry: a runtime folder of its own, the program's application class on the offscreen
+// Test entry: user folders of its own, the program's application class on the offscreen
 // platform (windows outlive their running handlers, as in the program), then every GoogleTest
 // case.
 #include "platform/guardedapplication.h"
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    const TestSupport::OwnRuntimeFolder runtime;
+    const TestSupport::OwnUserFolders folders;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Platform::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

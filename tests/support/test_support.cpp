@@ -161,19 +161,31 @@ void copyStoredLanguages(const QString& resources)
     }
 }
 
-OwnRuntimeFolder::OwnRuntimeFolder() : dir_(QDir::tempPath() + QStringLiteral("/quorvanel-test-runtime-XXXXXX"))
+OwnUserFolders::OwnUserFolders() : dir_(QDir::tempPath() + QStringLiteral("/quorvanel-test-user-XXXXXX"))
 {
-    old_ = qgetenv("XDG_RUNTIME_DIR");
-    if (dir_.isValid())
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+    if (!dir_.isValid())
+        throw std::runtime_error("no temporary folder for the test's user folders: " + dir_.errorString().toStdString());
+    const std::pair<const char*, const char*> folders[] = {
+        {"XDG_RUNTIME_DIR", "runtime"}, {"HOME", "home"},         {"XDG_CONFIG_HOME", "config"},
+        {"XDG_DATA_HOME", "data"},      {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"}};
+    for (const auto& [variable, name] : folders) {
+        const QString path = dir_.filePath(QString::fromLatin1(name));
+        // Private to the user, as a runtime folder must be.
+        if (!QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            throw std::runtime_error("cannot make " + path.toStdString());
+        old_.emplace_back(variable, qgetenv(variable));
+        qputenv(variable, QFile::encodeName(path));
+    }
 }
 
-OwnRuntimeFolder::~OwnRuntimeFolder()
+OwnUserFolders::~OwnUserFolders()
 {
-    if (old_.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", old_);
+    for (const auto& [variable, value] : old_) {
+        if (value.isNull())
+            qunsetenv(variable);
+        else
+            qputenv(variable, value);
+    }
 }
 
 TempEnvironment::TempEnvironment()

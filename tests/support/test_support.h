@@ -16,6 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class CMProfileMBS;
 
@@ -62,21 +64,24 @@ void failWritesTo(std::function<bool(const QString& target)> which);
 // from the source tree into resources, the Resources folder of a temporary package.
 void copyStoredLanguages(const QString& resources);
 
-// A runtime folder of the test program's own for the life of the object: $XDG_RUNTIME_DIR,
-// which its child processes inherit, is a new temporary folder, removed with everything in
-// it at the end. Without one, Qt makes /tmp/runtime-<user> and the program's sockets go to the
-// temporary folder, where a test that kills a copy would leave its socket. Made first in
-// main, before the application object.
-class OwnRuntimeFolder {
+// The user's folders of the test program's own for the life of the object: $HOME and the XDG
+// runtime, configuration, data, cache and state folders are new folders in one temporary
+// folder, removed with everything in it at the end; the program's child processes inherit
+// them. So nothing a test does (a file dialog's history, a settings file, a socket) reaches
+// the folders of whoever runs the tests. Without a runtime folder of its own Qt makes
+// /tmp/runtime-<user>, and the program's sockets go to the temporary folder, where a test that
+// kills a copy would leave its socket. Made first in main, before the application object;
+// throws when the folders cannot be made.
+class OwnUserFolders {
 public:
-    OwnRuntimeFolder();
-    ~OwnRuntimeFolder();
-    OwnRuntimeFolder(const OwnRuntimeFolder&) = delete;
-    OwnRuntimeFolder& operator=(const OwnRuntimeFolder&) = delete;
+    OwnUserFolders();
+    ~OwnUserFolders();
+    OwnUserFolders(const OwnUserFolders&) = delete;
+    OwnUserFolders& operator=(const OwnUserFolders&) = delete;
 
 private:
     QTemporaryDir dir_;
-    QByteArray old_;
+    std::vector<std::pair<const char*, QByteArray>> old_;   // variable, value before (null: unset)
 };
 
 // A temporary application package and user data folder, installed as the program's

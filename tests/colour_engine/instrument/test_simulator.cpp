@@ -2,17 +2,23 @@
 // offset and noise, and the refusal of a malformed script.
 #include "instrument_fixture.h"
 
-#include "colour_engine/i1cmodul.h"
 #include "platform/chartformat.h"
 
 #include <gtest/gtest.h>
 
+#include "colour_engine/i1cmodul.h"
+#include "platform/instrument_kit/i1c_sdk.h"
+
 #include <QFile>
+#include <QLibrary>
+#include <QMutexLocker>
 #include <QTemporaryFile>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <thread>
 #include <unistd.h>
 
 using namespace InstrumentTest;
@@ -183,6 +189,38 @@ TEST(Simulator, ButtonIsPressedASetTimeAfterTheFirstPoll)
     sim.advanceClock(0.1);
     EXPECT_TRUE(I1CModul::I1KeyPressed());
     EXPECT_EQ(sim.beeps, 2);
+}
+
+// An option's answer stays readable until the same thread asks again: another thread's
+// question, with its own answer, leaves it as it was. Answers longer than a short string's
+// own room, so that each lives in memory of its own.
+TEST(Simulator, OptionAnswerLastsUntilTheSameThreadAsksAgain)
+{
+    SimEnvironment sim;
+    const std::string first = "the first option's answer, longer than a short string";
+    const std::string second = "the second option's answer, longer than a short string";
+    sim.setScript(QString::fromStdString("option First " + first + "\noption Second " + second + "\n"));
+    QLibrary sdk(QStringLiteral(QV_TEST_SIMULATOR_LIBRARY));
+    const auto getOption = TestSupport::symbol<I1_GetOption_t>(sdk, "I1_GetOption");
+    const auto ask = [&](const char* key) {
+        QMutexLocker lock(&I1CModul::kitMutex());
+        return getOption(key);
+    };
+
+    const char* mine = ask("First");
+    std::string othersBefore, othersAfter;
+    std::thread other([&] {
+        const char* answer = ask("Second");
+        othersBefore = answer;
+        std::thread([&] { ask("First"); }).join();
+        othersAfter = answer;
+    });
+    other.join();
+    EXPECT_EQ(othersBefore, second);
+    EXPECT_EQ(othersAfter, second);
+    EXPECT_EQ(std::string(mine), first);
+    EXPECT_EQ(std::string(ask("Second")), second);
+    EXPECT_EQ(std::string(ask("Missing")), "");
 }
 
 TEST(Simulator, WritingAndRemovingTheScriptPlugsTheInstrumentInAndOut)
