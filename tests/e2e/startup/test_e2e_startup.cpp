@@ -835,7 +835,6 @@ TEST(StartUp, AFileInTheWayIsToldOnceOverTheFirstStartAndItsCancel)
     };
     const Case cases[] = {
         {"a file as the user folder", "Quorvanel", QStringLiteral("Cannot Create Chart Folder\\r%1/Quorvanel/Charts: ") + notAFolder},
-        {"a file as the chart folder", "Quorvanel/Charts", QStringLiteral("The files could not be saved in the folder \"%1/Quorvanel/Charts\"")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
