@@ -129,7 +129,9 @@ public:
     // pass there, as if the program had been killed.
     static inline std::function<bool(const QString& item)> copychartsStepHook;
 
-    // Preferences, defaults, first start (implemented in app_preferences.cpp).
+    // Preferences, defaults, first start (implemented in app_preferences.cpp). A write asked
+    // for while a handler lets the event loop run is made once no handler does, and answers
+    // True meanwhile; a failure is told when it is made.
     static bool SetPreferences(bool write);
     static void SetDefaults(bool firstStart);
 

@@ -12,6 +12,7 @@
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/binarystream.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 #include "platform/safefile.h"
 
@@ -610,6 +611,20 @@ bool App::SetPreferences(bool save)
     // Nothing is written over stored preferences that this run has not read.
     if (save && !readInThisRun)
         return false;
+    if (save && Platform::InsideYield()) {
+        // Asked for while a handler lets the event loop run (the closing save of a quit or a
+        // close that arrives there), the save would store what that handler has half changed.
+        // It is made once no handler does, as it was asked for.
+        const bool ending = SaveFailures::endingNow();
+        Platform::AfterYields([ending] {
+            std::optional<SaveFailures::Ending> asAsked;
+            if (ending)
+                asAsked.emplace();
+            if (readInThisRun)
+                setPreferences(true);
+        });
+        return true;
+    }
     return setPreferences(save);
 }
 

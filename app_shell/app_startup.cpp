@@ -11,6 +11,7 @@
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
+#include "platform/guardedapplication.h"
 #include "platform/platform.h"
 #include "platform/singlecopy.h"
 
@@ -196,7 +197,11 @@ int run(QApplication& app)
     CalibrateThread::statusHook = &App::storeI1status;
     Startup();
     scheduleOpen();
-    return app.exec();
+    const int code = app.exec();
+    // A save put off until no handler let the event loop run is made also when the event
+    // loop ended first.
+    Platform::RunWorkAfterYields();
+    return code;
 }
 
 void quit(int code)

@@ -65,6 +65,11 @@ Ending::~Ending()
     --ending;
 }
 
+bool endingNow()
+{
+    return ending > 0;
+}
+
 void clearRun()
 {
     told.clear();

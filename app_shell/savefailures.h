@@ -39,6 +39,9 @@ public:
     Ending& operator=(const Ending&) = delete;
 };
 
+// True while an Ending exists.
+bool endingNow();
+
 // Forgets every failure told in this run, as at the program's start.
 void clearRun();
 

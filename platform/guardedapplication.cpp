@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <deque>
+
 namespace Platform {
 
 namespace {
@@ -14,8 +16,13 @@ namespace {
 // A window that was closed and has not been shown since carries this property.
 constexpr char closedProperty[] = "qv_closedSinceShown";
 
-// How many yield scopes are held.
+// Posted to the application when the last yield scope ends: what was put off is carried out
+// when it is delivered outside every yield.
+const QEvent::Type releaseEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// How many yield scopes are held, and how many were entered.
 int yields = 0;
+long long entered = 0;
 
 // Widgets whose destruction waits for the yields to end.
 QList<QPointer<QObject>>& postponed()
@@ -24,15 +31,32 @@ QList<QPointer<QObject>>& postponed()
     return widgets;
 }
 
-// Asks again for the destruction of every postponed widget: it is carried out by the next
-// run of the event loop outside every yield, or put off once more by one inside a yield.
-void releasePostponed()
+// Work that waits for the yields to end, in the order it was given.
+std::deque<std::function<void()>>& waitingWork()
+{
+    static std::deque<std::function<void()>> work;
+    return work;
+}
+
+bool releasePosted = false;
+
+void postRelease()
+{
+    if (releasePosted || !QCoreApplication::instance())
+        return;
+    releasePosted = true;
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(releaseEvent));
+}
+
+// Destroys the postponed widgets and runs the waiting work. Called only outside every yield.
+// The widgets are deleted here rather than asked for again with deleteLater: newer Qt
+// versions ignore a second deleteLater on the same object.
+void release()
 {
     const QList<QPointer<QObject>> widgets = std::exchange(postponed(), {});
-    for (const QPointer<QObject>& w : widgets) {
-        if (w)
-            w->deleteLater();
-    }
+    for (const QPointer<QObject>& w : widgets)
+        delete w.data();
+    RunWorkAfterYields();
 }
 
 } // namespace
@@ -40,12 +64,43 @@ void releasePostponed()
 YieldScope::YieldScope()
 {
     ++yields;
+    ++entered;
 }
 
 YieldScope::~YieldScope()
 {
-    if (--yields == 0 && !postponed().isEmpty())
-        releasePostponed();
+    if (--yields == 0 && (!postponed().isEmpty() || !waitingWork().empty()))
+        postRelease();
+}
+
+bool InsideYield()
+{
+    return yields > 0;
+}
+
+long long YieldsEntered()
+{
+    return entered;
+}
+
+void AfterYields(std::function<void()> work)
+{
+    if (yields == 0) {
+        work();
+        return;
+    }
+    waitingWork().push_back(std::move(work));
+}
+
+void RunWorkAfterYields()
+{
+    // Work run here may give more work (a save whose failure box lets the event loop run);
+    // it joins the end of the line.
+    while (yields == 0 && !waitingWork().empty()) {
+        std::function<void()> work = std::move(waitingWork().front());
+        waitingWork().pop_front();
+        work();
+    }
 }
 
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -53,10 +108,19 @@ GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(ar
 GuardedApplication::~GuardedApplication()
 {
     postponed().clear();
+    waitingWork().clear();
+    releasePosted = false;
 }
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
+    if (event->type() == releaseEvent && receiver == this) {
+        releasePosted = false;
+        // Delivered inside a yield, it waits for that yield's end, which posts it again.
+        if (yields == 0)
+            release();
+        return true;
+    }
     switch (event->type()) {
     case QEvent::DeferredDelete:
         if (yields > 0 && receiver->isWidgetType()) {

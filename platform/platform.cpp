@@ -137,11 +137,15 @@ bool quitting = false;
 void Quit(int code)
 {
     quitting = true;
-    if (quitHandler) {
-        quitHandler(code);
-        return;
-    }
-    QCoreApplication::exit(code);
+    // The end waits for every handler that lets the event loop run, after the saves the
+    // quit or the close put off until then.
+    AfterYields([code] {
+        if (quitHandler) {
+            quitHandler(code);
+            return;
+        }
+        QCoreApplication::exit(code);
+    });
 }
 
 bool Quitting()

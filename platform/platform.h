@@ -73,7 +73,8 @@ QString PackageFolder();
 QString ResourcesFolder();
 inline QString packageFolderOverride;
 
-// Quits the application with the exit code.
+// Quits the application with the exit code. Asked for while a handler lets the event loop run,
+// the program ends once no handler does (AfterYields); Quitting is true from the call on.
 void Quit(int code = 0);
 inline std::function<void(int)> quitHandler;
 // True while the program quits: from MarkQuitting (the quit has begun closing the windows)

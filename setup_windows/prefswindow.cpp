@@ -493,14 +493,24 @@ void Prefswindow::removeprinterbutton_Action()
 
     const QString question = Languages::getlang(Languages::lang_win_main_sureemoveprinter()) + QLatin1Char('\r') + name;
     if (Platform::MsgBox(question, Platform::MsgOKCancelStop, Languages::getlang(Languages::lang_msgbox_removeprinter())) == Platform::MsgOK) {
-        // The list is closed up whole even when a quit arrives meanwhile: the quit writes
-        // the preferences, and a half-moved list would lose or double a proofer.
+        // The list is closed up whole even when a quit or a close arrives meanwhile. The
+        // save they cause waits until no handler lets the event loop run, so it stores the
+        // list and the current proofer as they are once the removal is done.
         for (int i = entry; i + 1 < count; ++i) {
             printers.at(i) = printers.at(i + 1);
             App::yield();
         }
         printers.at(count - 1).clear();
         totalprinters = count - 1;
+        // A removed current proofer gives way to the list's first, as the pop-ups refilled
+        // below choose it.
+        const auto named = [](const QString& p) { return p.compare(currentprinter, Qt::CaseInsensitive) == 0; };
+        if (std::none_of(printers.begin(), printers.begin() + totalprinters, named)) {
+            const auto first = std::find_if(printers.begin(), printers.begin() + totalprinters,
+                                            [](const QString& p) { return !p.isEmpty(); });
+            if (first != printers.begin() + totalprinters)
+                currentprinter = *first;
+        }
     }
     if (Platform::ClosedOrQuitting(this))
         return;

@@ -126,8 +126,8 @@ void setdefaultswindow::Event_Open()
             return;
     }
     // The preselection is kept as a row: entries without a file name get no row. The rows
-    // come from the chart list in memory, so the event loop is not let run meanwhile: a timer
-    // acting on the window would otherwise find it half filled.
+    // come from the chart list in memory and are filled without letting the event loop run:
+    // a timer acting on the window would otherwise find it half filled.
     const int preselectedRow = App::fillchartpopup(targetlist, QString::fromLatin1(preselectedChart), false);
     // With no chart at all there is no row to select and the current chart stays as it is.
     if (preselectedRow >= 0) {
@@ -135,12 +135,17 @@ void setdefaultswindow::Event_Open()
         currenttarget = targetlist->itemData(preselectedRow).toString();
         // The preselected chart is put in force, so that the main window behind this one
         // shows the chart its pop-up names. One that cannot be read is left to OK to tell.
+        // Reading it lets the event loop run.
         App::loadchart(currenttarget);
+        if (Platform::ClosedOrQuitting(this))
+            return;
     }
     // Centred over the main window as it stands now, sized for the chart in force.
     DialogKit::placeOverMainWindow(this);
     if (MainWindowServices* w = Windows::existingMainwindowIfAny())
         w->updatelists();
+    if (Platform::ClosedOrQuitting(this))
+        return;
 
     activateWindow();
     companyname->setFocus();

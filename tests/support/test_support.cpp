@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include "platform/guardedapplication.h"
 #include "platform/pdf_kit/dynapdfmbs.h"
 #include "platform/platform.h"
 #include "platform/safefile.h"
@@ -23,6 +24,8 @@ namespace TestSupport {
 
 void clearPlatformHooks()
 {
+    // Work a test left put off (a save, the program's end) is done with the test's own hooks.
+    Platform::RunWorkAfterYields();
     Platform::msgBoxHandler = nullptr;
     Platform::beepHandler = nullptr;
     Platform::displayAreaHandler = nullptr;

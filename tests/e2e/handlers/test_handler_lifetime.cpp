@@ -1,7 +1,9 @@
 // Every handler that lets the event loop run, with the program's quit or a close of its window
 // (the window manager's request, as the close box sends it) arriving inside the handler's
-// first yield. The window is never destroyed under the handler, the handler ends without its
-// later steps, and the program ends or the window closes as asked.
+// first, a middle or its last yield. The window outlives the handler, the handler ends without
+// its later steps, and the program ends or the window closes as asked once the handler has
+// returned. A second table delivers the quit, or the main window's close, at each yield of the
+// handlers that change what the program stores, and reads the stored files back.
 #include "../../main_window/measuring/measuring_fixture.h"
 
 #include "app_shell/app_menu.h"
@@ -19,6 +21,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
@@ -28,7 +31,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <tuple>
 #include <utility>
 
@@ -36,7 +41,15 @@ namespace {
 
 using MeasuringTest::Lab;
 
-enum class Arrival { Quit, CloseBox };
+enum class Arrival {
+    None,
+    Quit,              // the program's own quit
+    CloseBox,          // the window manager closes the handler's window
+    MainWindowClose,   // the window manager closes the main window, which ends the program
+};
+
+// Which of the handler's yields the arrival comes in.
+enum class At { First, Middle, Last };
 
 // What a close of the window from the window manager does.
 enum class CloseBox {
@@ -72,11 +85,19 @@ struct Row {
 
 const std::vector<Row>& rows();
 
-class HandlerLifetime : public MeasuringTest::Test, public testing::WithParamInterface<std::tuple<int, Arrival>> {
+// The stored files of the user folder, by their path in it: what a later start reads. The
+// window positions (the main window's close stores where it stands) and the simulated
+// instrument's script are left out.
+using Stored = std::map<QString, QByteArray>;
+
+class HandlerLifetime : public MeasuringTest::Test {
 public:
     using MeasuringTest::Test::attachCalibrated;
+    using MeasuringTest::Test::messages;
     using MeasuringTest::Test::mw;
     using MeasuringTest::Test::setScript;
+
+    void TestBody() override {}
 
     void SetUp() override
     {
@@ -97,13 +118,13 @@ public:
         mw->updatemainwindow();
         Preferences::readInThisRun = true;
         ASSERT_TRUE(App::SetPreferences(true));
+        before = stored();
 
-        // Every pass of a tight loop lets the event loop run, so the first yield of a handler
-        // is the same on every run.
+        // Every pass of a tight loop lets the event loop run, so the yields of a handler are the
+        // same on every run.
         yieldInterval = std::exchange(PeriodicYield::intervalMs, 0);
         MenuHandlers::quitApplicationHandler = nullptr;   // the program's own quit
         Platform::quitHandler = [this](int code) { exits << code; };
-        arrival = std::get<1>(GetParam());
     }
 
     void TearDown() override
@@ -122,26 +143,82 @@ public:
         MeasuringTest::Test::TearDown();
     }
 
-    // Runs handler with the arrival queued just before it: the first run of the event loop
-    // inside the handler delivers it.
+    // Runs handler with the arrival queued just before it, to be delivered by the handler's
+    // arriveAt-th yield (none when 0). Counts the handler's yields.
     void runHandler(QWidget* w, const std::function<void()>& handler)
     {
         window = w;
+        windowAtStart = w != nullptr;
         deletedOnClose = w && w->testAttribute(Qt::WA_DeleteOnClose);
-        QMetaObject::invokeMethod(qApp, [this] {
-            arrived = true;
-            arrivedInHandler = inHandler;
-            if (arrival == Arrival::Quit) {
-                MenuHandlers::quitApplication();
-            } else if (window && window->windowHandle()) {
-                QCloseEvent close;
-                QSpontaneKeyEvent::setSpontaneous(&close);
-                QApplication::sendEvent(window->windowHandle(), &close);
-            }
-        }, Qt::QueuedConnection);
+        const long long start = Platform::YieldsEntered();
+        if (arrival != Arrival::None && arriveAt > 0)
+            postArrival(start + arriveAt);
         inHandler = true;
         handler();
         inHandler = false;
+        yieldsInHandler = Platform::YieldsEntered() - start;
+        aliveAtReturn = !windowAtStart || !window.isNull();
+    }
+
+    // The arrival, delivered by the first run of the event loop once the yield it waits for
+    // has begun.
+    void postArrival(long long atYield)
+    {
+        QMetaObject::invokeMethod(qApp, [this, atYield] {
+            if (inHandler && Platform::YieldsEntered() < atYield) {
+                postArrival(atYield);
+                return;
+            }
+            arrived = true;
+            arrivedInHandler = inHandler;
+            deliverArrival();
+        }, Qt::QueuedConnection);
+    }
+
+    void deliverArrival()
+    {
+        QWindow* closed = nullptr;
+        switch (arrival) {
+        case Arrival::None:
+            return;
+        case Arrival::Quit:
+            MenuHandlers::quitApplication();
+            return;
+        case Arrival::CloseBox:
+            closed = window ? window->windowHandle() : nullptr;
+            break;
+        case Arrival::MainWindowClose:
+            closed = mw ? mw->windowHandle() : nullptr;
+            break;
+        }
+        if (closed) {
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            QApplication::sendEvent(closed, &close);
+        }
+    }
+
+    // The event loop runs once outside every handler: what was put off is carried out.
+    static void runOutsideHandlers()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    Stored stored() const
+    {
+        Stored files;
+        const QDir folder(env.userFolder());
+        QDirIterator it(env.userFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = folder.relativeFilePath(path);
+            if (name == QStringLiteral("windowpositions") || name == QStringLiteral("instrument-simulator.txt"))
+                continue;
+            QFile f(path);
+            files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+        }
+        return files;
     }
 
     class Prefswindow* openPreferences()
@@ -164,14 +241,19 @@ public:
 
     QString outFile(const QString& name) const { return out.path() + QLatin1Char('/') + name; }
 
-    Arrival arrival = Arrival::Quit;
+    Arrival arrival = Arrival::None;
+    long long arriveAt = 0;
     int yieldInterval = 0;
     bool arrived = false;
     bool arrivedInHandler = false;
     bool inHandler = false;
+    long long yieldsInHandler = 0;
     QPointer<QWidget> window;
+    bool windowAtStart = false;
+    bool aliveAtReturn = false;
     bool deletedOnClose = false;
     QList<int> exits;
+    Stored before;
     QTemporaryDir out;
 };
 
@@ -192,6 +274,9 @@ void runOpeningFill(HandlerLifetime& t, QWidget*)
             if (done || event->type() != QEvent::ActivationChange || target != PrefswindowIfExists())
                 return false;
             done = true;
+            // The opening's own fill is undone: the proofer pop-up shows whether the
+            // activation's fill went on past the chart pop-up.
+            static_cast<class Prefswindow*>(target)->printerlist->clear();
             // Delivered here, inside runHandler, and not delivered again.
             t->runHandler(static_cast<QWidget*>(target), [&] { QCoreApplication::sendEvent(target, event); });
             return true;
@@ -237,7 +322,13 @@ const std::vector<Row>& rows()
     using namespace ColourManager;
     static const std::vector<Row> table = {
         {"PreferencesOpeningFill", CloseBox::Closes, false, [](HandlerLifetime&) -> QWidget* { return nullptr; },
-         runOpeningFill, nullptr},
+         runOpeningFill,
+         [](HandlerLifetime& t, bool ended) {
+             // The proofer pop-up is filled after the chart pop-up, by a fill that went on.
+             if (ended) {
+                 EXPECT_EQ(static_cast<class Prefswindow*>(t.window.data())->printerlist->count(), 0);
+             }
+         }},
         {"PreferencesOK", CloseBox::Closes, false,
          [](HandlerLifetime& t) -> QWidget* {
              auto* w = static_cast<class Prefswindow*>(preferencesWith(t, true));
@@ -251,12 +342,29 @@ const std::vector<Row>& rows()
                  EXPECT_EQ(currenttarget, startChart);
              }
          }},
-        {"PreferencesCancel", CloseBox::Closes, false, [](HandlerLifetime& t) { return preferencesWith(t, true); },
+        {"PreferencesCancel", CloseBox::Closes, false,
+         [](HandlerLifetime& t) {
+             QWidget* w = preferencesWith(t, true);
+             control<QLabel>(t.mw, "PaperTolerance")->setText(QStringLiteral("mark"));
+             return w;
+         },
          [](HandlerLifetime& t, QWidget* w) { t.runHandler(w, [w] { click(static_cast<class Prefswindow*>(w)->Cancel); }); },
-         nullptr},
-        {"PreferencesDefaults", CloseBox::Closes, false, [](HandlerLifetime& t) { return preferencesWith(t, false); },
+         [](HandlerLifetime& t, bool ended) {
+             // The main window's tolerances are shown anew only by a handler that went on.
+             EXPECT_EQ(control<QLabel>(t.mw, "PaperTolerance")->text() == QStringLiteral("mark"), ended);
+         }},
+        {"PreferencesDefaults", CloseBox::Closes, false,
+         [](HandlerLifetime& t) {
+             auto* w = static_cast<class Prefswindow*>(preferencesWith(t, false));
+             if (w)
+                 w->PrimaryDE->setText(QStringLiteral("mark"));
+             return static_cast<QWidget*>(w);
+         },
          [](HandlerLifetime& t, QWidget* w) { t.runHandler(w, [w] { click(static_cast<class Prefswindow*>(w)->defaults); }); },
-         nullptr},
+         [](HandlerLifetime& t, bool ended) {
+             // The default tolerances are shown only by a handler that went on.
+             EXPECT_EQ(static_cast<class Prefswindow*>(t.window.data())->PrimaryDE->text() == QStringLiteral("mark"), ended);
+         }},
         {"PreferencesRemoveChart", CloseBox::Closes, false,
          [](HandlerLifetime& t) -> QWidget* {
              auto* w = static_cast<class Prefswindow*>(preferencesWith(t, true));
@@ -266,11 +374,13 @@ const std::vector<Row>& rows()
          [](HandlerLifetime& t, QWidget* w) {
              t.runHandler(w, [w] { click(static_cast<class Prefswindow*>(w)->removestandard); });
          },
-         [](HandlerLifetime&, bool) {
+         [](HandlerLifetime& t, bool ended) {
              // The rebuild is whole: the file and its entry are gone, the chart in force stays.
              EXPECT_FALSE(QFileInfo::exists(App::chartsFolder() + QLatin1Char('/') + sameLayout));
              EXPECT_EQ(knowncharts, 2);
              EXPECT_EQ(currenttarget, startChart);
+             // The window's pop-up is filled anew only by a handler that went on.
+             EXPECT_EQ(static_cast<class Prefswindow*>(t.window.data())->targetlist->count(), ended ? 3 : 2);
          }},
         {"PreferencesRemoveProofer", CloseBox::Closes, false,
          [](HandlerLifetime& t) -> QWidget* {
@@ -281,10 +391,13 @@ const std::vector<Row>& rows()
          [](HandlerLifetime& t, QWidget* w) {
              t.runHandler(w, [w] { click(static_cast<class Prefswindow*>(w)->removeprinterbutton); });
          },
-         [](HandlerLifetime&, bool) {
+         [](HandlerLifetime& t, bool ended) {
              // The list is closed up whole.
              EXPECT_EQ(totalprinters, 1);
              EXPECT_EQ(printers.at(0), QStringLiteral("Proofer B"));
+             EXPECT_EQ(printers.at(1), QString());
+             // The window's pop-up is filled anew only by a handler that went on.
+             EXPECT_EQ(static_cast<class Prefswindow*>(t.window.data())->printerlist->count(), ended ? 2 : 1);
          }},
         {"AddProofer", CloseBox::Closes, false,
          [](HandlerLifetime& t) -> QWidget* {
@@ -335,10 +448,27 @@ const std::vector<Row>& rows()
              EXPECT_EQ(SingleInstance<class setdefaultswindow>::existing()->targetlist->count(), ended ? 0 : 3);
          },
          true},
+        // The first-run window opened with the chart list known: reading the preselected chart
+        // is its first yield.
+        {"FirstRunOpeningKnownList", CloseBox::Refused, false,
+         [](HandlerLifetime& t) -> QWidget* {
+             // No row chosen in the main window's pop-up: the opening chooses one as it goes on.
+             const QSignalBlocker block(control<QComboBox>(t.mw, "targetlist"));
+             control<QComboBox>(t.mw, "targetlist")->setCurrentIndex(-1);
+             return setdefaultswindow();
+         },
+         [](HandlerLifetime& t, QWidget* w) { t.runHandler(w, [w] { w->show(); }); },
+         [](HandlerLifetime& t, bool ended) {
+             EXPECT_EQ(SingleInstance<class setdefaultswindow>::existing()->targetlist->count(), 3);
+             // The main window's pop-ups are filled anew only by an opening that went on.
+             EXPECT_EQ(control<QComboBox>(t.mw, "targetlist")->currentIndex() < 0, ended);
+         },
+         true},
         {"FirstRunCancel", CloseBox::Refused, true, firstRunWindow,
          [](HandlerLifetime& t, QWidget* w) {
              t.runHandler(w, [w] { click(static_cast<class setdefaultswindow*>(w)->cancel); });
          },
+         // Its one step after the yield is the quit it asks for.
          nullptr},
         {"PrintWindowReport", CloseBox::Closes, false,
          [](HandlerLifetime& t) -> QWidget* {
@@ -370,7 +500,12 @@ const std::vector<Row>& rows()
          [](HandlerLifetime& t, QWidget* w) {
              t.runHandler(w, [w] { click(static_cast<class printwindow*>(w)->printreport); });
          },
-         nullptr},
+         [](HandlerLifetime& t, bool) {
+             // Once the printer is chosen the label is drawn whole: a half label would print
+             // all the same.
+             EXPECT_TRUE(reportprinted);
+             EXPECT_GT(QFileInfo(t.outFile(QStringLiteral("label.pdf"))).size(), 0);
+         }},
         // A chart of another layout after a complete measurement: confirmed, the measurement is
         // cleared, which yields. (The proofer choice and a choice without a measurement never
         // let the event loop run.)
@@ -387,7 +522,11 @@ const std::vector<Row>& rows()
                  emit list->activated(list->currentIndex());
              });
          },
-         nullptr},
+         [](HandlerLifetime& t, bool ended) {
+             // Reading the chart is the first yield; the question whether to clear the
+             // measurement is asked only by a handler that went on.
+             EXPECT_EQ(t.messages.empty(), ended);
+         }},
         {"MeasuringDialogRow", CloseBox::Closes, false, measuringDialog,
          [](HandlerLifetime& t, QWidget* w) { t.runHandler(w, [w] { static_cast<class measurewindow*>(w)->Measure(); }); },
          [](HandlerLifetime&, bool ended) {
@@ -416,60 +555,217 @@ const std::vector<Row>& rows()
     return table;
 }
 
-TEST_P(HandlerLifetime, ArrivalInsideTheFirstYield)
+// Runs row in a set-up of its own: prepares the window, runs the handler with the arrival
+// at the given yield (none when 0), hands the set-up to atReturn, lets the event loop run
+// outside the handler, and hands the set-up to check before it is taken down.
+// With storeBefore the state the handler starts from is stored first (as a quit would store
+// it) and taken as the state before the handler.
+void withRun(const Row& row, Arrival arrival, long long at, const std::function<void(HandlerLifetime&)>& check,
+             const std::function<void(HandlerLifetime&)>& atReturn = nullptr, bool storeBefore = false)
 {
-    const Row& row = rows().at(static_cast<size_t>(std::get<0>(GetParam())));
-    QWidget* w = row.prepare(*this);
-    if (std::string(row.name) != "PreferencesOpeningFill") {
-        ASSERT_TRUE(w && (w->isVisible() || row.opening)) << "the window to test did not open";
-    }
-    row.run(*this, w);
-
-    ASSERT_TRUE(arrived) << "the handler never let the event loop run";
-    EXPECT_TRUE(arrivedInHandler) << "the arrival came after the handler";
-    for (int code : exits)
-        EXPECT_EQ(code, 0);
-
-    bool ended = true;
-    if (arrival == Arrival::Quit) {
-        EXPECT_FALSE(exits.isEmpty()) << "the program did not end";
-        EXPECT_TRUE(!window || !window->isVisible());
-        EXPECT_FALSE(mw->isVisible());
-    } else {
-        switch (row.closeBox) {
-        case CloseBox::Closes:
-            EXPECT_TRUE(!window || !window->isVisible());
-            EXPECT_EQ(exits.isEmpty(), !row.handlerQuits);
-            break;
-        case CloseBox::EndsProgram:
-            EXPECT_FALSE(exits.isEmpty()) << "closing the main window did not end the program";
-            break;
-        case CloseBox::Refused:
-            ended = false;
-            EXPECT_EQ(exits.isEmpty(), !row.handlerQuits);
-            break;
+    HandlerLifetime t;
+    t.arrival = arrival;
+    t.arriveAt = at;
+    t.SetUp();
+    if (!testing::Test::HasFatalFailure()) {
+        QWidget* w = row.prepare(t);
+        if (std::string(row.name) != "PreferencesOpeningFill") {
+            EXPECT_TRUE(w && (w->isVisible() || row.opening)) << "the window to test did not open";
+        }
+        if (storeBefore) {
+            EXPECT_TRUE(App::SetPreferences(true));
+            t.before = t.stored();
+        }
+        if (!testing::Test::HasFailure()) {
+            row.run(t, w);
+            if (atReturn)
+                atReturn(t);
+            HandlerLifetime::runOutsideHandlers();
+            check(t);
         }
     }
-    if (row.after)
-        row.after(*this, ended);
+    t.TearDown();
+}
 
-    // A window deleted on closing is gone once the event loop has run outside the handler.
-    const bool closed = !window || !window->isVisible();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (closed && deletedOnClose) {
-        EXPECT_TRUE(window.isNull());
+// How many times the row's handler lets the event loop run when nothing arrives.
+long long yieldsOf(const Row& row)
+{
+    long long yields = 0;
+    withRun(row, Arrival::None, 0, [&yields](HandlerLifetime& t) { yields = t.yieldsInHandler; });
+    return yields;
+}
+
+class HandlerTable : public testing::TestWithParam<std::tuple<int, Arrival, At>> {};
+
+TEST_P(HandlerTable, ArrivalInsideAYield)
+{
+    const Row& row = rows().at(static_cast<size_t>(std::get<0>(GetParam())));
+    const Arrival arrival = std::get<1>(GetParam());
+    const At where = std::get<2>(GetParam());
+    long long at = 1;
+    if (where != At::First) {
+        const long long yields = yieldsOf(row);
+        ASSERT_GE(yields, 1) << "the handler never let the event loop run";
+        at = where == At::Last ? yields : (yields + 1) / 2;
+    }
+    SCOPED_TRACE(testing::Message() << "arrival at yield " << at);
+
+    // A close box that the window refuses leaves the handler going on.
+    const bool ended = arrival == Arrival::Quit || row.closeBox != CloseBox::Refused;
+    const auto atReturn = [&](HandlerLifetime& t) {
+        ASSERT_TRUE(t.arrived) << "the handler never let the event loop run";
+        EXPECT_TRUE(t.arrivedInHandler) << "the arrival came after the handler";
+        EXPECT_TRUE(t.aliveAtReturn) << "the window was destroyed under its handler";
+        // What the handler does after its first yield (in the table's words, its later steps)
+        // is told apart from what it does before.
+        if (row.after && where == At::First)
+            row.after(t, ended);
+    };
+    withRun(row, arrival, at, [&](HandlerLifetime& t) {
+        for (int code : t.exits)
+            EXPECT_EQ(code, 0);
+        if (arrival == Arrival::Quit) {
+            EXPECT_FALSE(t.exits.isEmpty()) << "the program did not end";
+            EXPECT_TRUE(!t.window || !t.window->isVisible());
+            EXPECT_FALSE(t.mw->isVisible());
+        } else {
+            switch (row.closeBox) {
+            case CloseBox::Closes:
+                EXPECT_TRUE(!t.window || !t.window->isVisible());
+                EXPECT_EQ(t.exits.isEmpty(), !row.handlerQuits);
+                break;
+            case CloseBox::EndsProgram:
+                EXPECT_FALSE(t.exits.isEmpty()) << "closing the main window did not end the program";
+                break;
+            case CloseBox::Refused:
+                EXPECT_EQ(t.exits.isEmpty(), !row.handlerQuits);
+                break;
+            }
+        }
+        // A window deleted on closing is gone once the event loop has run outside the handler.
+        if ((!t.window || !t.window->isVisible()) && t.deletedOnClose) {
+            EXPECT_TRUE(t.window.isNull());
+        }
+    }, atReturn);
+}
+
+std::string rowName(const testing::TestParamInfo<std::tuple<int, Arrival, At>>& info)
+{
+    static const char* const arrivals[] = {"None", "Quit", "CloseBox", "MainWindowClose"};
+    static const char* const places[] = {"First", "Middle", "Last"};
+    return std::string(rows().at(static_cast<size_t>(std::get<0>(info.param))).name) + "_"
+           + arrivals[static_cast<int>(std::get<1>(info.param))] + "_" + places[static_cast<int>(std::get<2>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryHandler, HandlerTable,
+                         testing::Combine(testing::Range(0, static_cast<int>(rows().size())),
+                                          testing::Values(Arrival::Quit, Arrival::CloseBox),
+                                          testing::Values(At::First, At::Middle, At::Last)),
+                         rowName);
+
+// The yields an arrival is delivered at: every one, or a spread over a handler that yields
+// many times.
+std::vector<long long> yieldsToTry(long long yields)
+{
+    std::vector<long long> at;
+    if (yields <= 24) {
+        for (long long k = 1; k <= yields; ++k)
+            at.push_back(k);
+        return at;
+    }
+    for (long long k : {1LL, 2LL, 3LL, yields / 4, yields / 2, 3 * yields / 4, yields - 2, yields - 1, yields})
+        at.push_back(k);
+    return at;
+}
+
+// Every file named in any of the states.
+QStringList filesOf(std::initializer_list<Stored> states)
+{
+    QStringList names;
+    for (const Stored& s : states) {
+        for (const auto& entry : s) {
+            if (!names.contains(entry.first))
+                names << entry.first;
+        }
+    }
+    return names;
+}
+
+const QByteArray* storedFile(const Stored& s, const QString& file)
+{
+    const auto it = s.find(file);
+    return it == s.end() ? nullptr : &it->second;
+}
+
+std::string bytesText(const QByteArray* bytes)
+{
+    return bytes ? bytes->toHex().toStdString() : std::string("(missing)");
+}
+
+// The handlers that change what the program stores, with the quit or the main window's close
+// arriving at each of their yields in turn. After the program has ended, every stored file
+// reads as it was before the handler or as the handler leaves it when nothing arrives, never
+// a mix of the two.
+class StoredState : public testing::TestWithParam<std::tuple<const char*, Arrival>> {};
+
+TEST_P(StoredState, IsAsBeforeOrAsAfterTheHandler)
+{
+    const char* name = std::get<0>(GetParam());
+    const auto row = std::find_if(rows().begin(), rows().end(), [name](const Row& r) { return std::string(r.name) == name; });
+    ASSERT_NE(row, rows().end());
+    const Arrival arrival = std::get<1>(GetParam());
+
+    // As the program ends after the handler: the quit, once the handler has returned.
+    auto endProgram = [](HandlerLifetime& t) {
+        if (t.exits.isEmpty()) {
+            MenuHandlers::quitApplication();
+            HandlerLifetime::runOutsideHandlers();
+        }
+        EXPECT_FALSE(t.exits.isEmpty()) << "the program did not end";
+    };
+
+    long long yields = 0;
+    Stored after;
+    withRun(*row, Arrival::None, 0, [&](HandlerLifetime& t) {
+        yields = t.yieldsInHandler;
+        endProgram(t);
+        after = t.stored();
+    }, nullptr, true);
+    ASSERT_GE(yields, 1);
+
+    for (long long at : yieldsToTry(yields)) {
+        SCOPED_TRACE(testing::Message() << "arrival at yield " << at << " of " << yields);
+        withRun(*row, arrival, at, [&](HandlerLifetime& t) {
+            EXPECT_TRUE(t.arrivedInHandler) << "the arrival came after the handler";
+            endProgram(t);
+            const Stored now = t.stored();
+            for (const QString& file : filesOf({now, t.before, after})) {
+                const QByteArray* was = storedFile(t.before, file);
+                const QByteArray* is = storedFile(now, file);
+                const QByteArray* leftBy = storedFile(after, file);
+                const auto same = [](const QByteArray* a, const QByteArray* b) { return a == b || (a && b && *a == *b); };
+                EXPECT_TRUE(same(is, was) || same(is, leftBy))
+                    << file.toStdString() << " is " << bytesText(is) << "\nbefore " << bytesText(was) << "\nafter "
+                    << bytesText(leftBy);
+            }
+        }, nullptr, true);
+        if (HasFailure())
+            break;
     }
 }
 
-std::string rowName(const testing::TestParamInfo<std::tuple<int, Arrival>>& info)
+std::string storedName(const testing::TestParamInfo<std::tuple<const char*, Arrival>>& info)
 {
-    return std::string(rows().at(static_cast<size_t>(std::get<0>(info.param))).name)
-           + (std::get<1>(info.param) == Arrival::Quit ? "_Quit" : "_CloseBox");
+    return std::string(std::get<0>(info.param)) + (std::get<1>(info.param) == Arrival::Quit ? "_Quit" : "_MainWindowClose");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryHandler, HandlerLifetime,
-                         testing::Combine(testing::Range(0, static_cast<int>(rows().size())),
-                                          testing::Values(Arrival::Quit, Arrival::CloseBox)),
-                         rowName);
+INSTANTIATE_TEST_SUITE_P(SavingHandlers, StoredState,
+                         testing::Combine(testing::Values("PreferencesOK", "PreferencesCancel", "PreferencesDefaults",
+                                                          "PreferencesRemoveChart", "PreferencesRemoveProofer",
+                                                          "AddProofer", "AddStandardChartBuild", "FirstRunOK",
+                                                          "FirstRunOpening", "FirstRunOpeningKnownList",
+                                                          "MainWindowChartChoice"),
+                                          testing::Values(Arrival::Quit, Arrival::MainWindowClose)),
+                         storedName);
 
 } // namespace

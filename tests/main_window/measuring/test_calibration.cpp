@@ -210,7 +210,7 @@ TEST_F(Calibration, DialogClosedByAQuitDuringTheWaitIsNotTouched)
     EXPECT_TRUE(closed);
     ASSERT_FALSE(w.isNull());   // not under the press that was still running
     EXPECT_FALSE(w->isVisible());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents();   // the postponed destruction, outside every yield
     EXPECT_TRUE(w.isNull());
     EXPECT_TRUE(App::calibclosed);
     ASSERT_TRUE(QTest::qWaitFor([] { return !CalibrateThread::stillRunning(); }, 15000));
