@@ -439,7 +439,7 @@ void addstandardwindow::Add_Action()
         const int answer = Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_unablegeneratechart())
                                                 + QLatin1Char('\r') + name,
                                             Platform::MsgOKCancel, Languages::getlang(Languages::lang_msgbox_overwritechart()));
-        if (answer != Platform::MsgOK)
+        if (answer != Platform::MsgOK || Platform::ClosedOrQuitting(this))
             return;
     }
 

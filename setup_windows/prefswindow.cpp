@@ -492,7 +492,11 @@ void Prefswindow::removeprinterbutton_Action()
         return;
 
     const QString question = Languages::getlang(Languages::lang_win_main_sureemoveprinter()) + QLatin1Char('\r') + name;
-    if (Platform::MsgBox(question, Platform::MsgOKCancelStop, Languages::getlang(Languages::lang_msgbox_removeprinter())) == Platform::MsgOK) {
+    const bool confirmed = Platform::MsgBox(question, Platform::MsgOKCancelStop,
+                                            Languages::getlang(Languages::lang_msgbox_removeprinter())) == Platform::MsgOK;
+    if (Platform::ClosedOrQuitting(this))
+        return;
+    if (confirmed) {
         // The list is closed up whole even when a quit or a close arrives meanwhile. The
         // save they cause waits until no handler lets the event loop run, so it stores the
         // list and the current proofer as they are once the removal is done.
@@ -546,7 +550,11 @@ void Prefswindow::removestandard_Action()
     const QString path = folder + QLatin1Char('/') + file;
     // The name comes from the chart list; it never leads outside the chart folder.
     if (!folder.isEmpty() && ChartReader::isSafeChartFileName(file) && QFileInfo::exists(path)) {
-        if (Platform::MsgBox(question, Platform::MsgOKCancelStop, QStringLiteral("Remove Chart")) == Platform::MsgOK)
+        const bool confirmed =
+            Platform::MsgBox(question, Platform::MsgOKCancelStop, QStringLiteral("Remove Chart")) == Platform::MsgOK;
+        if (Platform::ClosedOrQuitting(this))
+            return;
+        if (confirmed)
             QFile::remove(path);
     }
     if (Platform::ClosedOrQuitting(this))
