@@ -405,8 +405,12 @@ TEST_F(PdfKit, ALineMeasuredWithinItsBoxStandsWholeOnOneLine)
             EXPECT_FALSE(line.size() == 1 && line.front().text == w.text);
             continue;
         }
-        ASSERT_EQ(line.size(), 1u);
-        EXPECT_EQ(line.front().text, w.text);
+        if (line.size() != 1) {
+            ADD_FAILURE() << "drawn as " << line.size() << " words, the first \"" << line.front().text.toStdString()
+                          << "\"";
+            continue;
+        }
+        EXPECT_EQ(line.front().text.toStdString(), w.text.toStdString());
         EXPECT_NEAR(line.front().box.left(), w.boxRight - w.measured, 0.05);
         EXPECT_NEAR(line.front().box.right(), w.boxRight, 0.05);
     }
