@@ -391,7 +391,9 @@ TEST_F(ReportTest, ValuesAtTheEdgeOfTheirRoomStayWholeAndApartInEveryFace)
                                                     QString::fromLatin1(face.language)));
         CM::useiso126477 = true;
         CM::chartisocompatible = true;
-        ASSERT_FALSE(writeReport(QStringLiteral("probe.pdf")).isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        DynaPDFMBS_zarnet chooser;   // the faces the report takes
+        chooser.EnumHostFontsEx();
+        ASSERT_TRUE(PdfReport::choosefonts(chooser));
         if (!face.liberationInstalled) {
             ASSERT_NE(Languages::pdffont, QStringLiteral("LiberationSans"));
         }
@@ -430,15 +432,22 @@ TEST_F(ReportTest, ValuesAtTheEdgeOfTheirRoomStayWholeAndApartInEveryFace)
         // points and dashes found by measuring, ending in "1e-05".
         const auto textNear = [&](double edge, bool below, bool plusSpace) {
             const QString digits = QStringLiteral("3141592653589793238462643383279502884197169399375105820974944592307816");
-            for (int n = 0; n <= digits.size(); ++n)
+            const QString end = QStringLiteral("1e-05");
+            const double plus = plusSpace ? ruler.space() : 0;
+            for (int n = 0; n <= digits.size(); ++n) {
+                if (ruler.width(digits.left(n) + end) + plus > edge + 1)
+                    break;
+                if (ruler.width(digits.left(n) + QStringLiteral(".....-----") + end) + plus <= edge - 1)
+                    continue;
                 for (int points = 0; points < 6; ++points)
                     for (int dashes = 0; dashes < 6; ++dashes) {
                         const QString t = digits.left(n) + QString(points, QLatin1Char('.'))
-                                          + QString(dashes, QLatin1Char('-')) + QStringLiteral("1e-05");
-                        const double w = ruler.width(t) + (plusSpace ? ruler.space() : 0);
+                                          + QString(dashes, QLatin1Char('-')) + end;
+                        const double w = ruler.width(t) + plus;
                         if (below ? (w <= edge && w > edge - 1) : (w > edge && w <= edge + 1))
                             return t;
                     }
+            }
             return QString();
         };
 
