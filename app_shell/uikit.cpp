@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -104,6 +105,13 @@ QColor textColour(const QWidget* w)
 void setText(QLabel* label, const QString& text)
 {
     label->setText(Platform::DisplayText(text));
+}
+
+void setTextWithin(QLabel* label, const QString& text)
+{
+    const QFontMetricsF metrics(label->font(), label);
+    const int margins = 2 * label->margin() + std::max(0, label->indent());
+    label->setText(metrics.elidedText(Platform::DisplayText(text), Qt::ElideRight, label->contentsRect().width() - margins));
 }
 
 void widenToText(QLabel* label, int margin)

@@ -40,6 +40,12 @@ QColor textColour(const QWidget* w);
 // Sets a static text's text, turning CR and CRLF line ends into display lines.
 void setText(QLabel* label, const QString& text);
 
+// Sets a one-line static text's text whole where the label is wide enough for it, else cut at
+// its end to what fits followed by "…", measured in the label's font as the label draws it: a
+// right-aligned text too wide for its label would otherwise lose its beginning, and what is
+// left of a number reads as another number.
+void setTextWithin(QLabel* label, const QString& text);
+
 // A label whose text is wider than the label grows to fit it, into the free room of its
 // parent up to margin pixels from the parent's edge: a right-aligned label to the left, any
 // other to the right. A label whose text fits, or that has no parent, stays as it is.

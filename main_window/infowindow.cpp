@@ -138,23 +138,23 @@ void infowindow::fill(int i)
     const colourvalues* measured = ColourManager::colours.get();
     if (!reference || !measured)
         return;
-    UiKit::setText(expectedl, NumberFormat::format(reference->L.at(i), signedMask));
-    UiKit::setText(expecteda, NumberFormat::format(reference->a.at(i), signedMask));
-    UiKit::setText(expectedb, NumberFormat::format(reference->b.at(i), signedMask));
+    UiKit::setTextWithin(expectedl, NumberFormat::format(reference->L.at(i), signedMask));
+    UiKit::setTextWithin(expecteda, NumberFormat::format(reference->a.at(i), signedMask));
+    UiKit::setTextWithin(expectedb, NumberFormat::format(reference->b.at(i), signedMask));
     filledPatch_ = i;
     sampleFilled_ = true;
     sampleReference_ = QColor(qBound(0, reference->Red.at(i), 255), qBound(0, reference->Green.at(i), 255),
                               qBound(0, reference->Blue.at(i), 255));
-    UiKit::setText(C, NumberFormat::plain(reference->cyan.at(i)));
-    UiKit::setText(M, NumberFormat::plain(reference->magenta.at(i)));
-    UiKit::setText(Y, NumberFormat::plain(reference->yellow.at(i)));
-    UiKit::setText(K, NumberFormat::plain(reference->black.at(i)));
+    UiKit::setTextWithin(C, NumberFormat::plain(reference->cyan.at(i)));
+    UiKit::setTextWithin(M, NumberFormat::plain(reference->magenta.at(i)));
+    UiKit::setTextWithin(Y, NumberFormat::plain(reference->yellow.at(i)));
+    UiKit::setTextWithin(K, NumberFormat::plain(reference->black.at(i)));
     if (measured->active.at(i)) {
-        UiKit::setText(deltaE, NumberFormat::format(measured->deltaE.at(i), signedMask));
-        UiKit::setText(deltaH, NumberFormat::format(measured->deltaH.at(i), signedMask));
-        UiKit::setText(actualL, NumberFormat::format(measured->L.at(i), signedMask));
-        UiKit::setText(actuala, NumberFormat::format(measured->a.at(i), signedMask));
-        UiKit::setText(actualb, NumberFormat::format(measured->b.at(i), signedMask));
+        UiKit::setTextWithin(deltaE, NumberFormat::format(measured->deltaE.at(i), signedMask));
+        UiKit::setTextWithin(deltaH, NumberFormat::format(measured->deltaH.at(i), signedMask));
+        UiKit::setTextWithin(actualL, NumberFormat::format(measured->L.at(i), signedMask));
+        UiKit::setTextWithin(actuala, NumberFormat::format(measured->a.at(i), signedMask));
+        UiKit::setTextWithin(actualb, NumberFormat::format(measured->b.at(i), signedMask));
         deltaelabel->setEnabled(true);
         measuredlabel->setEnabled(true);
         sampleMeasured_ = true;

@@ -168,21 +168,23 @@ void showvaluefitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int
     const double box = width + 1.0;   // as showtextboxed makes it
     const double size = doc.currentFont().pointSizeF();
     const double textWidth = doc.GetTextWidth(text);
-    if (textWidth < 0 || size <= 0 || textWidth <= box) {
+    // The value begins a space (at the row's size, the largest a cell's value takes) after the
+    // point its box shares with the box of the cell to its left, where that cell's value ends:
+    // a reader and a text extractor then see two numbers, whatever size either is drawn at.
+    const double space = doc.GetTextWidth(QStringLiteral(" "));
+    const double room = width - space;
+    if (textWidth < 0 || size <= 0 || textWidth <= room) {
         showtextboxed(doc, text, x, y, width, height, right);
         return;
     }
-    // The room is the box less the point it shares with the box of the cell to its left.
-    const double room = width;
     const double ascentAtSize = doc.GetAscent();
     const auto needed = [&](double candidate) {
         doc.ChangeFontSize(candidate);
-        return doc.GetTextWidth(text) + doc.GetTextWidth(QStringLiteral(" "));
+        return doc.GetTextWidth(text);
     };
     const double fitted = TextFitting::largestFittingSize(size, 10, room, needed);
     // Measured at the fitted size, which stays in force here.
-    const QString shown =
-        needed(fitted) <= room ? text : linesWithin(doc, text, room - doc.GetTextWidth(QStringLiteral(" ")), 1).value(0);
+    const QString shown = needed(fitted) <= room ? text : linesWithin(doc, text, room, 1).value(0);
     // The smaller text hangs from a lower top edge, so that it stands on the line of its row.
     doc.WriteFTextEx(x, y + height - (ascentAtSize - doc.GetAscent()), box, -1, alignmentCode(right), shown);
     doc.ChangeFontSize(size);

@@ -91,13 +91,13 @@ void showtextboxed(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32
 // the text goes on. The size in force stays.
 void showtextfitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32_t y, int32_t width, int32_t height,
                     double until);
-// Writes a value right-aligned into the box of showtextboxed at x, width wide, on one line: as
-// showtextboxed does where it fits the box at the size in force; else at the largest size, in
-// tenths of a point down to TextFitting::smallestSize, at which it ends on the box's right edge
-// and begins a space after x + 1, where the box of a cell as wide to its left ends; on the
-// baseline it has at the size in force. A value too long for that even at the smallest size is
-// cut there to end in "…". The patch table's cells are such boxes, side by side. The size in
-// force stays.
+// Writes a value right-aligned into the box of showtextboxed at x, width wide, on one line,
+// ending on the box's right edge and beginning at least a space (at the size in force) after
+// x + 1, where the box of a cell as wide to its left ends: as showtextboxed does where it fits
+// so at the size in force; else at the largest size, in tenths of a point down to
+// TextFitting::smallestSize, at which it fits so, on the baseline it has at the size in force.
+// A value too long for that even at the smallest size is cut there to end in "…". The patch
+// table's cells are such boxes, side by side. The size in force stays.
 void showvaluefitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int32_t y, int32_t width, int32_t height);
 // The page x where text begins when written right-aligned into a box of showtextboxed at x,
 // width wide, in the font and size in force.

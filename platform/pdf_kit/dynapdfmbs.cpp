@@ -13,6 +13,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 #include <QTextOption>
 
 namespace {
@@ -487,14 +488,41 @@ bool DynapdfMBS::WriteFTextEx(double x, double y, double width, double height, i
         horizontal = Qt::AlignHCenter;
     else if (align == 2)
         horizontal = Qt::AlignRight;
+    // The lines are broken here and drawn as they stand: Qt's own wrapping would also break a
+    // line that GetTextWidth measures within the box, as it counts a last glyph's ink that
+    // reaches past its advance (at 72 dpi rounded up to a whole point, as for "5").
     QTextOption option(horizontal | Qt::AlignTop);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::NoWrap);
     const double top = toQtY(y);
     const QRectF box(x, top, width, height < 0 ? PageHeight * 4 : height);
     p->setFont(font_);
     p->setPen(QPen(fill_));
-    p->drawText(box, text, option);
+    p->drawText(box, linesInBox(text, width), option);
     return true;
+}
+
+QString DynapdfMBS::linesInBox(const QString& text, double width)
+{
+    const QFontMetricsF m(font_, device_);
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (m.horizontalAdvance(line) <= width) {
+            lines << line;
+            continue;
+        }
+        QTextLayout layout(line, font_, device_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine part = layout.createLine(); part.isValid(); part = layout.createLine()) {
+            part.setLineWidth(width);
+            // The blanks a line was broken after hang past its end, as Qt's wrapping lets them.
+            lines << line.mid(part.textStart(), part.textLength());
+        }
+        layout.endLayout();
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool DynapdfMBS::InsertImageEx(double x, double y, double width, double height, const QString& file, int32_t index)

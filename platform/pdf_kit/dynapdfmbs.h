@@ -137,9 +137,10 @@ public:
     bool StrokePath();
     bool Rectangle(double x, double y, double width, double height, int32_t fillMode);
     bool DrawCircle(double x, double y, double radius, int32_t fillMode);
-    // Lays text into the box whose left edge is x and top edge y, width wide, wrapping at
-    // word boundaries (inside a word that does not fit); height -1: no limit. Alignment
-    // 0 left, 1 centre, 2 right.
+    // Lays text into the box whose left edge is x and top edge y, width wide; height -1: no
+    // limit. Alignment 0 left, 1 centre, 2 right. A line that GetTextWidth measures within the
+    // width stands whole on one line; a wider one is wrapped at word boundaries (inside a word
+    // that does not fit).
     bool WriteFTextEx(double x, double y, double width, double height, int32_t align, const QString& text);
     // Draws the file's picture number index (from 1) scaled into the box, without lossy
     // re-encoding. An unreadable file raises Event_Error.
@@ -193,6 +194,10 @@ private:
     double toQtY(double y) const;
     QPointF toQt(double x, double y) const { return QPointF(x, toQtY(y)); }
     QRectF toQtBox(double x, double y, double width, double height) const;
+    // The lines WriteFTextEx draws text in, in a box width wide, in the font in force: each line
+    // of text that measures within the width as it is; a wider one broken where Qt's wrapping
+    // breaks it at that width.
+    QString linesInBox(const QString& text, double width);
     void applyPen();
     void raise(int32_t code, const QString& message);
     void listFonts();

@@ -341,6 +341,81 @@ TEST_F(PdfKit, WrittenDocumentIsA4WithItsInformationTextAndEmbeddedFonts)
     EXPECT_GT(wrappedTops[1], wrappedTops[0] + 5) << "the second word goes on a new line";
 }
 
+// A line of text stands whole on one line in a box as wide as GetTextWidth measures it, or
+// wider, in every face the report uses: Qt's own wrapping broke such lines where their last
+// glyph's ink reaches past its advance ("1e-05" in Liberation Sans at 8 points). A box narrower
+// than the measure still wraps.
+TEST_F(PdfKit, ALineMeasuredWithinItsBoxStandsWholeOnOneLine)
+{
+    if (!Poppler::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const QString faces[] = {QStringLiteral("LiberationSans"), QStringLiteral("WenQuanYiMicroHei"),
+                             QStringLiteral("DejaVuSans")};
+    const QString texts[] = {QStringLiteral("1e-05"), QStringLiteral("12.34"), QStringLiteral("3.125"),
+                             QStringLiteral("33.33333"), QStringLiteral("100.5"), QStringLiteral("99.99999")};
+    struct Written {
+        QString face, text;
+        double size, widthOver, boxRight, measured, top;
+    };
+    std::vector<Written> written;
+    RecordingDoc doc;
+    const QString file = dir.filePath(QStringLiteral("edges.pdf"));
+    ASSERT_TRUE(doc.CreateNewPDF(file));
+    doc.SetPageCoords(0);
+    ASSERT_TRUE(doc.Append());
+    double top = 820;
+    for (const QString& face : faces) {
+        ASSERT_EQ(doc.SetFontEx(face, 0, 8, true, 39), 0) << "the face is not installed: " << face.toStdString();
+        for (double size : {8.0, 7.3, 2.0}) {
+            doc.ChangeFontSize(size);
+            for (const QString& text : texts)
+                for (double over : {-0.5, 0.0, 0.5, 1.0}) {   // the box's width less the measured width
+                    const double measured = doc.GetTextWidth(text);
+                    // Right-aligned in a box ending at x 300, where a wrapped line would break.
+                    const double width = measured + over;
+                    ASSERT_TRUE(doc.WriteFTextEx(300 - width, top, width, -1, 2, text));
+                    written.push_back({face, text, size, over, 300, measured, 842 - top});
+                    top -= 15;
+                    if (top < 20) {
+                        ASSERT_TRUE(doc.Append());
+                        top = 820;
+                    }
+                }
+        }
+    }
+    ASSERT_TRUE(doc.CloseFile());
+    EXPECT_TRUE(doc.errors.isEmpty()) << doc.errors.join(QLatin1Char('|')).toStdString();
+
+    const std::vector<Poppler::Word> words = Poppler::words(file);
+    int page = 1;
+    double previousTop = -1;
+    for (const Written& w : written) {
+        if (w.top < previousTop)
+            ++page;
+        previousTop = w.top;
+        SCOPED_TRACE(QStringLiteral("%1 %2 pt \"%3\" in a box %4 wider than measured")
+                         .arg(w.face).arg(w.size).arg(w.text).arg(w.widthOver)
+                         .toStdString());
+        // The words that begin within the line's 15 points.
+        std::vector<Poppler::Word> line;
+        for (const Poppler::Word& word : words)
+            if (word.page == page && word.box.top() >= w.top - 0.5 && word.box.top() < w.top + 14.5)
+                line.push_back(word);
+        if (w.widthOver < 0) {   // wrapped: the line does not hold the text whole
+            EXPECT_FALSE(line.size() == 1 && line.front().text == w.text);
+            continue;
+        }
+        if (line.size() != 1) {
+            ADD_FAILURE() << "drawn as " << line.size() << " words, the first \"" << line.front().text.toStdString()
+                          << "\"";
+            continue;
+        }
+        EXPECT_EQ(line.front().text.toStdString(), w.text.toStdString());
+        EXPECT_NEAR(line.front().box.left(), w.boxRight - w.measured, 0.05);
+        EXPECT_NEAR(line.front().box.right(), w.boxRight, 0.05);
+    }
+}
+
 // Writes a PNG of size x size pixels in colour to file.
 bool writePng(const QString& file, int size, QColor colour)
 {

@@ -3,6 +3,7 @@
 #include "report_fixture.h"
 
 #include "app_shell/app.h"
+#include "app_shell/numberformat.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/pdf_kit/dynapdfmbs.h"
@@ -26,6 +27,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <map>
 
 namespace CM = ColourManager;
@@ -50,6 +52,64 @@ HostFont stubFont(const QString& family, const QString& ps, std::optional<bool> 
                   const QString& file = liberationSansFile())
 {
     return {family, ps, 0, DynapdfMBS::BaseTrueType, embeddable, file, 0, QString()};
+}
+
+// Measures texts in a report face as the report measures them: on a document of the kit.
+class Ruler {
+public:
+    explicit Ruler(const QString& face)
+    {
+        ok_ = dir_.isValid() && doc_.CreateNewPDF(dir_.filePath(QStringLiteral("ruler.pdf")))
+              && doc_.SetFontEx(face, 0, 8, true, Languages::pdfencoding) == 0;
+    }
+    bool ok() const { return ok_; }
+    double width(const QString& text, double size = 8)
+    {
+        doc_.ChangeFontSize(size);
+        return doc_.GetTextWidth(text);
+    }
+    double space(double size = 8) { return width(QStringLiteral(" "), size); }
+
+private:
+    QTemporaryDir dir_;
+    DynapdfMBS doc_;
+    bool ok_ = false;
+};
+
+// The words of page 1 whose middle lies in the patch-table row at y (its band, y - 3 to y + 9)
+// between x from and to, from left to right.
+std::vector<Poppler::Word> rowWords(const std::vector<Poppler::Word>& words, int y, double from = 0, double to = 595)
+{
+    const double top = 842.0 - (y + 9);
+    std::vector<Poppler::Word> row;
+    for (const Poppler::Word& w : words) {
+        const QPointF middle = w.box.center();
+        if (w.page == 1 && middle.y() > top && middle.y() < top + 12 && middle.x() > from && middle.x() < to)
+            row.push_back(w);
+    }
+    std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.box.left() < b.box.left(); });
+    return row;
+}
+
+// The size in points a word of the report face was drawn at: its height against that of a
+// word of the same face drawn at 8 points (poppler's word height is the face's, times the size).
+double drawnSize(const Poppler::Word& w, double heightAt8)
+{
+    return 8 * w.box.height() / heightAt8;
+}
+
+// Each two words side by side on a row stand at least a space apart, the space measured at the
+// larger of their drawn sizes: a reader and a text extractor see separate numbers.
+void expectASpaceApart(const std::vector<Poppler::Word>& row, double heightAt8, Ruler& ruler)
+{
+    for (size_t k = 1; k < row.size(); ++k) {
+        const Poppler::Word& a = row[k - 1];
+        const Poppler::Word& b = row[k];
+        const double space = ruler.space(std::max(drawnSize(a, heightAt8), drawnSize(b, heightAt8)));
+        EXPECT_GE(b.box.left() - a.box.right(), space - 0.01)
+            << "\"" << a.text.toStdString() << "\" and \"" << b.text.toStdString() << "\" are "
+            << b.box.left() - a.box.right() << " points apart, a space is " << space;
+    }
 }
 
 } // namespace
@@ -211,42 +271,41 @@ TEST_F(ReportTest, TextsStandAtTheirPositionsAndNamesComeBackIntact)
     EXPECT_NEAR(last.back().right(), 551, 1);
 }
 
-// Every cell of the patch table holds its value whole on one line within its box and its row:
-// chart values too wide for a cell at the row's size are drawn smaller, a value that fits
-// stands as it always has, and a Lab value too long for its cell even at the smallest size
-// ends in "…" there. Nothing reaches into the next row, whose cells hold their own values.
+// Every cell of the patch table holds its value whole on one line within its box and its row,
+// a space clear of the value beside it: chart values too wide for that at the row's size are
+// drawn smaller, a value that fits stands as it always has, and a Lab value too long for its
+// cell even at the smallest size ends in "…" there. Nothing reaches into the next row, whose
+// cells hold their own values.
 TEST_F(ReportTest, EveryPatchTableCellHoldsItsValueOnOneLineInItsRow)
 {
     if (!Poppler::available())
         GTEST_SKIP() << "poppler-utils is not installed";
     auto& t = *CM::targetcolours;
-    const double values[] = {33.33333, 100.5, 1e308};
-    const QString texts[] = {QStringLiteral("33.33333"), QStringLiteral("100.5"), QStringLiteral("1e+308")};
-    for (int i = 0; i < 3; ++i) {   // each value in each column, on rows 1 to 3
-        t.cyan[i] = values[i % 3];
-        t.magenta[i] = values[(i + 1) % 3];
-        t.yellow[i] = values[(i + 2) % 3];
-        t.black[i] = values[i % 3];
+    const double values[] = {33.33333, 100.5, 1e308, 100};
+    const QString texts[] = {QStringLiteral("33.33333"), QStringLiteral("100.5"), QStringLiteral("1e+308"),
+                             QStringLiteral("100")};
+    for (int i = 0; i < 4; ++i) {   // each value in each column, on rows 1 to 4
+        t.cyan[i] = values[i % 4];
+        t.magenta[i] = values[(i + 1) % 4];
+        t.yellow[i] = values[(i + 2) % 4];
+        t.black[i] = values[(i + 3) % 4];
     }
-    t.L[3] = 1e308;
+    t.L[4] = 1e308;
     const QString file = writeReport(QStringLiteral("cells.pdf"));
     ASSERT_FALSE(file.isEmpty());
     const auto words = Poppler::words(file);
+    Ruler ruler(Languages::pdffont);
+    ASSERT_TRUE(ruler.ok());
 
-    // The words whose middle lies in the box x to x + width + 1 of the row of patch i.
+    // The words in the box x to x + width + 1 of the row of patch i.
     const auto inCell = [&](int i, int x, int width) {
         const double bandTop = 842.0 - (568 - 12 * i + 9);   // the row's band, 12 points high
-        std::vector<Poppler::Word> found;
-        for (const auto& w : words) {
-            const QPointF middle = w.box.center();
-            if (w.page == 1 && middle.x() > x && middle.x() < x + width + 1 && middle.y() > bandTop
-                && middle.y() < bandTop + 12) {
-                EXPECT_GE(w.box.left(), x - 0.1) << w.text.toStdString();
-                EXPECT_NEAR(w.box.right(), x + width + 1, 0.1) << w.text.toStdString();
-                EXPECT_GE(w.box.top(), bandTop) << w.text.toStdString();
-                EXPECT_LE(w.box.bottom(), bandTop + 12) << w.text.toStdString();
-                found.push_back(w);
-            }
+        std::vector<Poppler::Word> found = rowWords(words, 568 - 12 * i, x, x + width + 1);
+        for (const auto& w : found) {
+            EXPECT_GE(w.box.left(), x - 0.1) << w.text.toStdString();
+            EXPECT_NEAR(w.box.right(), x + width + 1, 0.1) << w.text.toStdString();
+            EXPECT_GE(w.box.top(), bandTop) << w.text.toStdString();
+            EXPECT_LE(w.box.bottom(), bandTop + 12) << w.text.toStdString();
         }
         return found;
     };
@@ -254,40 +313,236 @@ TEST_F(ReportTest, EveryPatchTableCellHoldsItsValueOnOneLineInItsRow)
         const auto found = inCell(i, 150, 40);
         return found.size() == 1 ? found.front().box : QRectF();
     };
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const QRectF line = labOfRow(i);
         ASSERT_FALSE(line.isEmpty()) << i;
         for (int column = 0; column < 4; ++column) {
             SCOPED_TRACE("row " + std::to_string(i) + ", column " + std::to_string(column));
-            const int value = (i + (column == 3 ? 0 : column)) % 3;
+            const int value = (i + column) % 4;
             const auto found = inCell(i, 40 + 20 * column, 20);
             ASSERT_EQ(found.size(), 1u);
             const QRectF box = found.front().box;
             EXPECT_EQ(found.front().text, texts[value]);
-            if (texts[value] == QLatin1String("100.5")) {   // fits: at the row's size
+            if (texts[value] == QLatin1String("100")) {   // fits with a space to spare: at the row's size
                 EXPECT_NEAR(box.top(), line.top(), 0.01);
                 EXPECT_NEAR(box.height(), line.height(), 0.01);
-            } else {   // smaller, on the row's line, a space clear of the cell to its left
-                EXPECT_GT(box.top(), line.top() + 1);
+            } else {   // smaller, on the row's line
+                EXPECT_GT(box.top(), line.top() + 0.1);
                 EXPECT_LE(box.bottom(), line.bottom());
-                EXPECT_GT(box.left(), 40 + 20 * column + 1);
             }
         }
+        // The four values and the three things that follow them on the row (its Lab values) a
+        // space apart; the first value a space clear of where a cell to its left would end.
+        const std::vector<Poppler::Word> row = rowWords(words, 568 - 12 * i, 40, 271);
+        ASSERT_EQ(row.size(), 7u);
+        expectASpaceApart(row, line.height(), ruler);
+        EXPECT_GE(row.front().box.left() - 41, ruler.space(drawnSize(row.front(), line.height())) - 0.01);
     }
-    const auto cut = inCell(3, 150, 40);
+    const auto cut = inCell(4, 150, 40);
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_TRUE(cut.front().text.startsWith(QStringLiteral("1000"))) << cut.front().text.toStdString();
     EXPECT_TRUE(cut.front().text.endsWith(QStringLiteral("…"))) << cut.front().text.toStdString();
-    const QString next[] = {QStringLiteral("30"), QStringLiteral("75"), QStringLiteral("19"), QStringLiteral("0")};
+    const QString next[] = {QStringLiteral("40"), QStringLiteral("100"), QStringLiteral("59"), QStringLiteral("20")};
     for (int column = 0; column < 4; ++column) {
-        const auto found = inCell(3, 40 + 20 * column, 20);
+        const auto found = inCell(4, 40 + 20 * column, 20);
         ASSERT_EQ(found.size(), 1u) << column;
         EXPECT_EQ(found.front().text, next[column]);
     }
     // Whole in the document's text, four times each.
     const QString all = Poppler::text(file);
-    for (const QString& text : texts)
-        EXPECT_EQ(all.count(text), 4) << text.toStdString();
+    for (int value = 0; value < 3; ++value)
+        EXPECT_EQ(all.count(texts[value]), 4) << texts[value].toStdString();
+}
+
+// The report in each face it draws with, with values and texts whose widths, measured in that
+// face, lie within a point either side of the edge of their box or room: the patch table's
+// CMYK values (box 21 points, room a space less than 20), its Lab, ∆H and ∆E values (box 41,
+// room a space less than 40), and the document block's values through the fitting rule (the
+// proofer's own box of 101 points, the job's and the company's room up to the diagram). Each
+// stands whole on one line in its box and its row, a space (at its drawn size) clear of its
+// neighbours.
+TEST_F(ReportTest, ValuesAtTheEdgeOfTheirRoomStayWholeAndApartInEveryFace)
+{
+    if (!Poppler::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    std::vector<HostFont> withoutLiberation = DynapdfMBS::installedFonts();
+    std::erase_if(withoutLiberation, [](const HostFont& f) { return f.family == QLatin1String("Liberation Sans"); });
+    const struct {
+        const char* what;
+        const char* language;
+        bool liberationInstalled;
+    } faces[] = {{"Liberation Sans", "en", true}, {"WenQuanYi Micro Hei", "zh_CN", true}, {"the fallback", "en", false}};
+    // Candidates of many widths; the ones whose widths lie near an edge in a face are taken for it.
+    const std::vector<double> cmykCandidates = {1e-05, 1.5e-05, -1e-05, 1e-06, 1e+07, 12.34, 33.33, 3.125, 100.5,
+                                                99.99999, 33.33333, 0.001, 1, 12, 123, 1234, 12345, 1.5, 12.5,
+                                                123.5, 1.25, 12.25, 1.125, -1, -12, -123, -1.5, -12.5, -1.25};
+    std::vector<double> labCandidates;
+    for (double magnitude = 1; magnitude < 1e9; magnitude *= 10)
+        for (double v : {magnitude + 0.25, -(magnitude + 0.25), 2.5 * magnitude + 0.25})
+            labCandidates.push_back(v);
+    const QString keep = qEnvironmentVariable("QV_KEEP_REPORT_PDF");   // a folder to look at them in
+
+    for (const auto& face : faces) {
+        SCOPED_TRACE(face.what);
+        DynapdfMBS::hostFontsHandler = nullptr;
+        if (!face.liberationInstalled)
+            DynapdfMBS::hostFontsHandler = [&withoutLiberation] { return withoutLiberation; };
+        ASSERT_TRUE(TestSupport::usePackageLanguage(env->resources(), QString::fromLatin1(face.language),
+                                                    QString::fromLatin1(face.language)));
+        CM::useiso126477 = true;
+        CM::chartisocompatible = true;
+        DynaPDFMBS_zarnet chooser;   // the faces the report takes
+        chooser.EnumHostFontsEx();
+        ASSERT_TRUE(PdfReport::choosefonts(chooser));
+        if (!face.liberationInstalled) {
+            ASSERT_NE(Languages::pdffont, QStringLiteral("LiberationSans"));
+        }
+        Ruler ruler(Languages::pdffont);
+        ASSERT_TRUE(ruler.ok()) << Languages::pdffont.toStdString();
+
+        // The values near an edge: within a point either side of the box (the old measure of a
+        // fit) or of the room (the box less the shared point and a space).
+        const auto near = [&](const std::vector<double>& candidates, int width, const char16_t* mask) {
+            std::vector<double> taken;
+            int nearBox = 0, nearRoom = 0;
+            for (double v : candidates) {
+                const double w = ruler.width(mask ? NumberFormat::format(v, mask) : NumberFormat::plain(v));
+                const bool box = std::abs(w - (width + 1)) <= 1;
+                const bool room = std::abs(w - (width - ruler.space())) <= 1;
+                nearBox += box;
+                nearRoom += room;
+                if (box || room)
+                    taken.push_back(v);
+            }
+            EXPECT_GE(nearBox + nearRoom, 2) << width;
+            return taken;
+        };
+        const std::vector<double> cmyk = near(cmykCandidates, 20, nullptr);
+        const std::vector<double> lab = near(labCandidates, 40, u"-0.00");
+        ASSERT_FALSE(cmyk.empty());
+        ASSERT_FALSE(lab.empty());
+        QStringList taken;
+        for (double v : cmyk)
+            taken << NumberFormat::plain(v);
+        for (double v : lab)
+            taken << NumberFormat::format(v, u"-0.00");
+        std::printf("%s (%s): %s\n", face.what, qPrintable(Languages::pdffont), qPrintable(taken.join(QLatin1Char(' '))));
+
+        // Texts of the document block near their edges, below and above: a text of digits,
+        // points and dashes found by measuring, ending in "1e-05".
+        const auto textNear = [&](double edge, bool below, bool plusSpace) {
+            const QString digits = QStringLiteral("3141592653589793238462643383279502884197169399375105820974944592307816");
+            const QString end = QStringLiteral("1e-05");
+            const double plus = plusSpace ? ruler.space() : 0;
+            for (int n = 0; n <= digits.size(); ++n) {
+                if (ruler.width(digits.left(n) + end) + plus > edge + 1)
+                    break;
+                if (ruler.width(digits.left(n) + QStringLiteral(".....-----") + end) + plus <= edge - 1)
+                    continue;
+                for (int points = 0; points < 6; ++points)
+                    for (int dashes = 0; dashes < 6; ++dashes) {
+                        const QString t = digits.left(n) + QString(points, QLatin1Char('.'))
+                                          + QString(dashes, QLatin1Char('-')) + end;
+                        const double w = ruler.width(t) + plus;
+                        if (below ? (w <= edge && w > edge - 1) : (w > edge && w <= edge + 1))
+                            return t;
+                    }
+            }
+            return QString();
+        };
+
+        for (bool below : {true, false}) {
+            SCOPED_TRACE(below ? "below the edges" : "above the edges");
+            auto& t = *CM::targetcolours;
+            auto& m = *CM::colours;
+            for (int i = 0; i < 46; ++i) {
+                t.cyan[i] = cmyk[i % cmyk.size()];
+                t.magenta[i] = cmyk[(i + 1) % cmyk.size()];
+                t.yellow[i] = cmyk[(i + 2) % cmyk.size()];
+                t.black[i] = cmyk[(i + 3) % cmyk.size()];
+                t.L[i] = lab[i % lab.size()];
+                m.L[i] = lab[(i + 1) % lab.size()];
+                m.deltaH[i] = lab[(i + 2) % lab.size()];
+                m.deltaE[i] = lab[(i + 3) % lab.size()];
+            }
+            const QString job = textNear(240, below, true);
+            CM::companyname = textNear(240, !below, true);
+            CM::currentprinter = textNear(101, below, false);
+            ASSERT_FALSE(job.isEmpty() || CM::companyname.isEmpty() || CM::currentprinter.isEmpty());
+            const QString name = QStringLiteral("edges-%1-%2.pdf")
+                                     .arg(QString::fromLatin1(face.liberationInstalled ? face.language : "fallback"),
+                                          below ? QStringLiteral("below") : QStringLiteral("above"));
+            const QString file = writeReport(name, job);
+            ASSERT_FALSE(file.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+            if (!keep.isEmpty())
+                QFile::copy(file, keep + QLatin1Char('/') + name);
+            const std::vector<Poppler::Word> words = Poppler::words(file);
+
+            // The patch table: each value alone in its cell, whole, ending on the cell's right
+            // edge, within its row; the row's values a space apart.
+            for (int i = 0; i < 46; ++i) {
+                SCOPED_TRACE("row " + std::to_string(i + 1));
+                const int y = 568 - 12 * i;
+                const std::vector<Poppler::Word> reference = rowWords(words, y, 190, 231);   // a, at 8 points
+                ASSERT_EQ(reference.size(), 1u);
+                const double heightAt8 = reference.front().box.height();
+                const struct {
+                    int x, width;
+                    QString text;
+                } cells[] = {
+                    {40, 20, NumberFormat::plain(t.cyan[i])},
+                    {60, 20, NumberFormat::plain(t.magenta[i])},
+                    {80, 20, NumberFormat::plain(t.yellow[i])},
+                    {100, 20, NumberFormat::plain(t.black[i])},
+                    {150, 40, NumberFormat::format(t.L[i], u"-0.00")},
+                    {350, 40, NumberFormat::format(m.L[i], u"-0.00")},
+                    {470, 40, NumberFormat::format(m.deltaH[i], u"0.00")},
+                    {510, 40, NumberFormat::format(m.deltaE[i], u"0.00")},
+                };
+                for (const auto& c : cells) {
+                    const std::vector<Poppler::Word> found = rowWords(words, y, c.x, c.x + c.width + 1);
+                    ASSERT_EQ(found.size(), 1u) << "the cell at x " << c.x << " holding " << c.text.toStdString();
+                    const Poppler::Word& w = found.front();
+                    EXPECT_EQ(w.text.toStdString(), c.text.toStdString());
+                    EXPECT_GE(w.box.left(), c.x) << w.text.toStdString();
+                    EXPECT_NEAR(w.box.right(), c.x + c.width + 1, 0.05) << w.text.toStdString();
+                    EXPECT_GE(w.box.top(), 842.0 - (y + 9)) << w.text.toStdString();
+                    EXPECT_LE(w.box.bottom(), 842.0 - (y - 3)) << w.text.toStdString();
+                    EXPECT_LE(drawnSize(w, heightAt8), 8.01) << w.text.toStdString();
+                }
+                expectASpaceApart(rowWords(words, y, 40, 560), heightAt8, ruler);
+            }
+
+            // The document block: each value whole on its own row from x 80, a space clear of
+            // its label and of the diagram at x 320.
+            const struct {
+                int y;
+                QString value;
+            } lines[] = {{774, job}, {762, CM::companyname}, {750, CM::currentprinter}};
+            for (const auto& line : lines) {
+                SCOPED_TRACE(line.value.toStdString());
+                const double top = 842.0 - (line.y + 12);
+                std::vector<Poppler::Word> label, value;
+                for (const Poppler::Word& w : words)
+                    if (w.page == 1 && w.box.center().y() > top && w.box.center().y() < top + 12
+                        && w.box.left() < PdfReport::diagramLeft)   // the diagram's own texts aside
+                        (w.box.left() < 79 ? label : value).push_back(w);
+                ASSERT_FALSE(label.empty());
+                ASSERT_EQ(value.size(), 1u);
+                const Poppler::Word& v = value.front();
+                EXPECT_EQ(v.text.toStdString(), line.value.toStdString());
+                EXPECT_NEAR(v.box.left(), 80, 0.05);
+                EXPECT_GE(v.box.top(), top - 0.01);
+                EXPECT_LE(v.box.bottom(), top + 12.01);
+                const double heightAt8 = label.front().box.height();
+                const double space = ruler.space(drawnSize(v, heightAt8));
+                EXPECT_LE(v.box.right() + space, PdfReport::diagramLeft + 0.01);
+                for (const Poppler::Word& l : label)
+                    EXPECT_LE(l.box.right() + ruler.space(), v.box.left() + 0.01) << l.text.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ReportTest, PageTextsFollowIsoModeMethodAndDateFormat)

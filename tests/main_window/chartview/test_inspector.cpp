@@ -1,8 +1,10 @@
 // The colour inspector: filling from the patch under the mouse, and its placement.
 #include "../main_window_fixture.h"
 
+#include "app_shell/numberformat.h"
 #include "main_window/patchchart.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -91,6 +93,67 @@ TEST_F(Inspector, MouseOverPatchesFillsTheInspector)
     EXPECT_FALSE(i->measuredlabel->isEnabled());
     sample = i->sample->grab().toImage();
     EXPECT_EQ(sample.pixelColor(17, 3), sample.pixelColor(2, 28)); // no triangle
+}
+
+// Values too wide for their places, as a chart file can hold them: each is shown whole, or cut
+// at its end to what fits followed by "…"; never with its beginning cut off, where what is
+// left reads as another number ("33.33333" as "3333", 1e+308 as "-308").
+TEST_F(Inspector, ValuesTooWideForTheirPlacesEndInAnEllipsis)
+{
+    struct Values {
+        double c, m, y, k, L, a, b, deltaE, deltaH;
+    };
+    const Values patches[] = {
+        {33.33333, 100.5, 0.00001, 99.99999, 123456.7, -12345.67, 100000.25, 12.34, 1e-05},
+        {1e308, -1e-05, 12.34, 3.125, 1e308, -1e308, 99999.99, 1234.5, 100.5},
+    };
+    colourvalues& t = *CM::targetcolours;
+    colourvalues& m = *CM::colours;
+    for (const Values& v : patches) {
+        t.cyan[12] = v.c;
+        t.magenta[12] = v.m;
+        t.yellow[12] = v.y;
+        t.black[12] = v.k;
+        t.L[12] = m.L[12] = v.L;
+        t.a[12] = m.a[12] = v.a;
+        t.b[12] = m.b[12] = v.b;
+        m.deltaE[12] = v.deltaE;
+        m.deltaH[12] = v.deltaH;
+        w->Chart_MouseMove(55, 40);
+        class infowindow* i = infowindowIfExists();
+        ASSERT_NE(i, nullptr);
+        const QString mask = QStringLiteral("-0.00");
+        const std::pair<QLabel*, QString> values[] = {
+            {i->C, NumberFormat::plain(v.c)},
+            {i->M, NumberFormat::plain(v.m)},
+            {i->Y, NumberFormat::plain(v.y)},
+            {i->K, NumberFormat::plain(v.k)},
+            {i->expectedl, NumberFormat::format(v.L, mask)},
+            {i->expecteda, NumberFormat::format(v.a, mask)},
+            {i->expectedb, NumberFormat::format(v.b, mask)},
+            {i->actualL, NumberFormat::format(v.L, mask)},
+            {i->actuala, NumberFormat::format(v.a, mask)},
+            {i->actualb, NumberFormat::format(v.b, mask)},
+            {i->deltaE, NumberFormat::format(v.deltaE, mask)},
+            {i->deltaH, NumberFormat::format(v.deltaH, mask)},
+        };
+        int shortened = 0;
+        for (const auto& [label, value] : values) {
+            const QString shown = label->text();
+            SCOPED_TRACE(label->objectName().toStdString() + " \"" + value.toStdString() + "\" shown as \""
+                         + shown.toStdString() + "\"");
+            if (shown != value) {
+                ++shortened;
+                ASSERT_TRUE(shown.endsWith(QStringLiteral("…")));
+                EXPECT_GT(shown.size(), 1) << "something of the value shows";
+                EXPECT_TRUE(value.startsWith(shown.chopped(1)));
+            }
+            // Whole in its place as the label draws it: right-aligned, it begins inside the label.
+            EXPECT_LE(QFontMetricsF(label->font(), label).horizontalAdvance(shown), label->contentsRect().width());
+        }
+        EXPECT_GT(shortened, 0);
+        EXPECT_LT(shortened, 12);
+    }
 }
 
 TEST_F(Inspector, SwitchedOffInspectorIsLeftAlone)
