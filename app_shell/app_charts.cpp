@@ -168,6 +168,7 @@ bool App::buildtargetlist()
     };
 
     int32_t n = 0;
+    const int failuresBefore = SaveFailures::failuresTold();
     {
         ++chartListScans;
         const auto scanned = qScopeGuard([] { --chartListScans; });
@@ -176,8 +177,10 @@ bool App::buildtargetlist()
             n = scan();
     }
     knowncharts = n;
-    // When the factory charts could not be saved, the box that said why stands for this one.
-    if (n == 0 && !SaveFailures::awaitingUser())
+    // When the factory charts could not be saved, the box that said why (now or before) stands
+    // for this one, also when the user has pressed something since: the install lets the event
+    // loop run after its failure.
+    if (n == 0 && SaveFailures::failuresTold() == failuresBefore)
         Platform::MsgBox(Languages::getlang(QStringLiteral("No chart definition is available")));
 
     // The scan left the last chart of the folder loaded: the current chart is put back in

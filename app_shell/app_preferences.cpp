@@ -615,10 +615,10 @@ bool App::SetPreferences(bool save)
         // Asked for while a handler lets the event loop run (the closing save of a quit or a
         // close that arrives there), the save would store what that handler has half changed.
         // It is made once no handler does, as it was asked for.
-        const bool ending = SaveFailures::endingNow();
-        Platform::AfterYields([ending] {
+        const bool toldInRunOnly = SaveFailures::toldInRunOnlyNow();
+        Platform::AfterYields([toldInRunOnly] {
             std::optional<SaveFailures::Ending> asAsked;
-            if (ending)
+            if (toldInRunOnly)
                 asAsked.emplace();
             if (readInThisRun)
                 setPreferences(true);

@@ -14,8 +14,11 @@ namespace {
 QString told;
 // Every reason told in this run.
 QSet<QString> toldInRun;
-// Above zero while the program saves as it ends.
-int ending = 0;
+// Above zero while the program saves as it ends or opens a window it asked for itself: no
+// reason told in this run is told again.
+int toldInRunOnly = 0;
+// The failures passed to tellOnce in this run.
+int failures = 0;
 
 } // namespace
 
@@ -27,11 +30,12 @@ QString detail(const QString& error, const QString& folder)
 
 void tellOnce(const QString& text, const QString& reason)
 {
+    ++failures;
     if (!told.isEmpty() && reason == told)
         return;
     // Also when this one is not shown: what follows from it is not told either.
     told = reason;
-    if (ending > 0 && toldInRun.contains(reason))
+    if (toldInRunOnly > 0 && toldInRun.contains(reason))
         return;
     toldInRun.insert(reason);
     Platform::MsgBox(text);
@@ -45,9 +49,9 @@ void tell(const QString& folder, const QString& path, const QString& error)
              error.startsWith(path) ? error.mid(path.size()) : error);
 }
 
-bool awaitingUser()
+int failuresTold()
 {
-    return !told.isEmpty();
+    return failures;
 }
 
 void forget()
@@ -57,17 +61,27 @@ void forget()
 
 Ending::Ending()
 {
-    ++ending;
+    ++toldInRunOnly;
 }
 
 Ending::~Ending()
 {
-    --ending;
+    --toldInRunOnly;
 }
 
-bool endingNow()
+OwnOpening::OwnOpening()
 {
-    return ending > 0;
+    ++toldInRunOnly;
+}
+
+OwnOpening::~OwnOpening()
+{
+    --toldInRunOnly;
+}
+
+bool toldInRunOnlyNow()
+{
+    return toldInRunOnly > 0;
 }
 
 void clearRun()

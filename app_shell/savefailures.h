@@ -19,9 +19,12 @@ void tell(const QString& folder, const QString& path, const QString& error);
 // already and waits for the user's next action (as tell does).
 void tellOnce(const QString& text, const QString& reason);
 
-// True while a failure told waits for the user's next action. What follows from it (no chart
-// could be installed, so none is available) is not told meanwhile.
-bool awaitingUser();
+// How many failures were passed to tell or tellOnce in this run, whether shown or left out as
+// told already: each names a reason the user has been told of. A caller that compares the
+// count before and after a step learns whether the step failed for such a reason, whatever the
+// user did meanwhile; what follows from that failure (no chart could be installed, so none is
+// available) is then not told.
+int failuresTold();
 
 // Forgets the failures told. Called when the user presses a key or a mouse button anywhere
 // but in a message box: a save the user asks for after that is told again.
@@ -39,8 +42,20 @@ public:
     Ending& operator=(const Ending&) = delete;
 };
 
-// True while an Ending exists.
-bool endingNow();
+// While one exists, the program opens a window it asked for itself (the window a start or a
+// finished step asked the main window to open). As while Ending, a failure for a reason told
+// in this run is not told again, also when the user has acted since; a new reason is told.
+class OwnOpening {
+public:
+    OwnOpening();
+    ~OwnOpening();
+    OwnOpening(const OwnOpening&) = delete;
+    OwnOpening& operator=(const OwnOpening&) = delete;
+};
+
+// True while an Ending or an OwnOpening exists: a save asked for then and made later is told
+// of as it would have been then.
+bool toldInRunOnlyNow();
 
 // Forgets every failure told in this run, as at the program's start.
 void clearRun();

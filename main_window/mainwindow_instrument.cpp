@@ -158,6 +158,9 @@ void mainwindow::printresults_Action()
 
 void mainwindow::Event_Activate()
 {
+    // The window asked for opens on the program's own account: its opening does not tell again
+    // a failure the user has heard of in this run.
+    const SaveFailures::OwnOpening opening;
     const QString name = App::windowtoopen;
     auto is = [&name](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
     if (is("newmeasurementwindow")) {

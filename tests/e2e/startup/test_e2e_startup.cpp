@@ -30,6 +30,7 @@
 #include <QLibrary>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpontaneKeyEvent>
 #include <QTemporaryDir>
@@ -266,6 +267,49 @@ void startOnAFaultyDisk()
     say("boxes_after_acting", E2E::messagesShown);
 }
 
+// The first-run window as the program opens it itself, through the main window's
+// activation, with Cancel pressed at the first run of the event loop once it is shown: inside
+// the opening when the opening lets the event loop run, right after it otherwise. With
+// keyFirst, a key is pressed in the main window as it becomes active, before its activation
+// opens the first-run window: the user acting between the start's box and that opening.
+class CancelInOwnOpening : public QObject {
+public:
+    explicit CancelInOwnOpening(bool keyFirst) : keyFirst_(keyFirst) {}
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!o->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (e->type() == QEvent::Show && !cancelQueued_ && w->objectName() == QLatin1String("setdefaultswindow")) {
+            cancelQueued_ = true;
+            say("firstrun_opened_by_program", true);
+            QPointer<class setdefaultswindow> firstRun = static_cast<class setdefaultswindow*>(w);
+            QTimer::singleShot(0, firstRun, [firstRun] {
+                say("firstrun_shown", firstRun->isVisible());
+                say("boxes_before_firstrun", E2E::messagesShown);
+                QTest::mouseClick(firstRun->cancel, Qt::LeftButton);
+            });
+        } else if (keyFirst_ && !keyQueued_ && e->type() == QEvent::ActivationChange && w->isActiveWindow()
+                   && Windows::existingMainwindowIfAny() && w == Windows::existingMainwindowIfAny()->widget()) {
+            // Queued before the activation's own dispatcher, which the main window queues
+            // after this filter has seen the change.
+            keyQueued_ = true;
+            QPointer<QWidget> main = w;
+            QTimer::singleShot(0, main, [main] {
+                say("key_before_opening", !visible("setdefaultswindow"));
+                QTest::keyClick(main, Qt::Key_Shift);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool keyFirst_;
+    bool cancelQueued_ = false;
+    bool keyQueued_ = false;
+};
+
 int runChild(const QString& phase, const QString& package, int argc, char** argv)
 {
     QuorvanelApplication app(argc, argv);
@@ -389,6 +433,13 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
             say("boxes_before_firstrun", E2E::messagesShown);
             if (w)
                 QTest::mouseClick(w->cancel, Qt::LeftButton);
+        } else if (phase == QLatin1String("cancel_in_own_opening") || phase == QLatin1String("key_then_cancel_in_own_opening")) {
+            // The filter below presses Cancel; should the program never open the window,
+            // the child ends rather than wait for the parent's time-out.
+            QTimer::singleShot(60000, qApp, [] {
+                say("firstrun_never_opened", true);
+                MenuHandlers::quitApplication();
+            });
         } else if (phase == QLatin1String("throw")) {
             say("resets_before", simulatorResets(package));
             QTimer::singleShot(0, [] { throw std::runtime_error("Index out of bounds in a handler"); });
@@ -405,6 +456,11 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
     driver.start(10);
     FirstShowWatcher watcher;
     app.installEventFilter(&watcher);
+    std::unique_ptr<CancelInOwnOpening> canceller;
+    if (phase.endsWith(QLatin1String("cancel_in_own_opening"))) {
+        canceller = std::make_unique<CancelInOwnOpening>(phase.startsWith(QLatin1String("key_then")));
+        app.installEventFilter(canceller.get());
+    }
 
     const int code = Startup::run(app);
     say("exit", code);
@@ -822,9 +878,12 @@ TEST(StartUp, AFirstStartOnReadOnlyStorageNamesTheFolderAndTheReason)
 }
 
 // A plain file where the user's folder or its chart folder belongs: the first start says
-// once why the charts cannot be put there, and Cancel in the first-run window that follows
-// ends the program without saying it again, although the user has pressed a button since and
-// the ending saves the preferences, which rebuilds the chart list, in vain.
+// once why the charts cannot be put there. The first-run window's opening, which tries the
+// install again, and Cancel in that window, which ends the program and saves the preferences
+// (rebuilding the chart list in vain), say it no more, nor that no chart is available, although
+// the user has pressed a button since; in whichever order the window opens and the user acts:
+// as it comes, with Cancel pressed while the program's own opening still runs, and with a key
+// pressed in the main window before that opening.
 TEST(StartUp, AFileInTheWayIsToldOnceOverTheFirstStartAndItsCancel)
 {
     const QString notAFolder = qt_error_string(ENOTDIR);
@@ -835,24 +894,34 @@ TEST(StartUp, AFileInTheWayIsToldOnceOverTheFirstStartAndItsCancel)
     };
     const Case cases[] = {
         {"a file as the user folder", "Quorvanel", QStringLiteral("Cannot Create Chart Folder\\r%1/Quorvanel/Charts: ") + notAFolder},
+        {"a file as the chart folder", "Quorvanel/Charts", QStringLiteral("The files could not be saved in the folder \"%1/Quorvanel/Charts\"")},
     };
+    const char* const orders[] = {"cancel_first_run", "cancel_in_own_opening", "key_then_cancel_in_own_opening"};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Installation inst;
-        const QString blocked = inst.dataHome + QLatin1Char('/') + QLatin1String(c.blocked);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(blocked).absolutePath()));
-        QFile file(blocked);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("not a folder") == 12);
-        file.close();
-        const ChildRun run = inst.start(QStringLiteral("cancel_first_run"));
-        EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.facts.value("exit"), "0");
-        EXPECT_EQ(run.facts.value("firstrun_shown"), "1");
-        EXPECT_EQ(run.facts.value("boxes_before_firstrun"), "1");
-        EXPECT_EQ(run.messages.size(), 1) << run.messages.join(" | ").toStdString();
-        const QString box = c.box.arg(QDir::toNativeSeparators(inst.dataHome));
-        EXPECT_TRUE(run.messages.value(0).startsWith(box)) << run.messages.value(0).toStdString();
-        EXPECT_EQ(readFile(blocked), QByteArray("not a folder"));
+        for (const char* order : orders) {
+            SCOPED_TRACE(std::string(c.name) + ", " + order);
+            Installation inst;
+            const QString blocked = inst.dataHome + QLatin1Char('/') + QLatin1String(c.blocked);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(blocked).absolutePath()));
+            QFile file(blocked);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("not a folder") == 12);
+            file.close();
+            const ChildRun run = inst.start(QLatin1String(order));
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(run.facts.value("exit"), "0");
+            EXPECT_EQ(run.facts.value("firstrun_shown"), "1");
+            if (QLatin1String(order) != QLatin1String("cancel_first_run")) {
+                EXPECT_EQ(run.facts.value("firstrun_opened_by_program"), "1");
+            }
+            if (QLatin1String(order).startsWith(QLatin1String("key_then"))) {
+                EXPECT_EQ(run.facts.value("key_before_opening"), "1");
+            }
+            EXPECT_EQ(run.facts.value("boxes_before_firstrun"), "1");
+            EXPECT_EQ(run.messages.size(), 1) << run.messages.join(" | ").toStdString();
+            const QString box = c.box.arg(QDir::toNativeSeparators(inst.dataHome));
+            EXPECT_TRUE(run.messages.value(0).startsWith(box)) << run.messages.value(0).toStdString();
+            EXPECT_EQ(readFile(blocked), QByteArray("not a folder"));
+        }
     }
 }
 
