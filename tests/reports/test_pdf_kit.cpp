@@ -406,8 +406,8 @@ TEST_F(PdfKit, ALineMeasuredWithinItsBoxStandsWholeOnOneLine)
             continue;
         }
         if (line.size() != 1) {
-            ADD_FAILURE() << "drawn as " << line.size() << " words, the first \"" << line.front().text.toStdString()
-                          << "\"";
+            ADD_FAILURE() << "drawn as " << line.size() << " words"
+                          << (line.empty() ? std::string() : ", the first \"" + line.front().text.toStdString() + "\"");
             continue;
         }
         EXPECT_EQ(line.front().text.toStdString(), w.text.toStdString());

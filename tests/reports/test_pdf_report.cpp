@@ -27,7 +27,6 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
-#include <cstdio>
 #include <map>
 
 namespace CM = ColourManager;
@@ -421,12 +420,6 @@ TEST_F(ReportTest, ValuesAtTheEdgeOfTheirRoomStayWholeAndApartInEveryFace)
         const std::vector<double> lab = near(labCandidates, 40, u"-0.00");
         ASSERT_FALSE(cmyk.empty());
         ASSERT_FALSE(lab.empty());
-        QStringList taken;
-        for (double v : cmyk)
-            taken << NumberFormat::plain(v);
-        for (double v : lab)
-            taken << NumberFormat::format(v, u"-0.00");
-        std::printf("%s (%s): %s\n", face.what, qPrintable(Languages::pdffont), qPrintable(taken.join(QLatin1Char(' '))));
 
         // Texts of the document block near their edges, below and above: a text of digits,
         // points and dashes found by measuring, ending in "1e-05".

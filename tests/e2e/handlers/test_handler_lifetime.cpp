@@ -118,7 +118,6 @@ public:
         mw->updatemainwindow();
         Preferences::readInThisRun = true;
         ASSERT_TRUE(App::SetPreferences(true));
-        before = stored();
 
         // Every pass of a tight loop lets the event loop run, so the yields of a handler are the
         // same on every run.
