@@ -134,6 +134,10 @@ public:
     // True meanwhile; a failure is told when it is made.
     static bool SetPreferences(bool write);
     static void SetDefaults(bool firstStart);
+    // The writes of the main window's closing save (the preferences with the places of the
+    // main window and the inspector) while the program goes on: a session manager's request
+    // to save before the session ends.
+    static void SaveForSession();
 
     // The user's "Quorvanel" folder and its "Charts" folder.
     static QString userFolder();

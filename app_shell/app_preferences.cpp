@@ -628,6 +628,14 @@ bool App::SetPreferences(bool save)
     return setPreferences(save);
 }
 
+void App::SaveForSession()
+{
+    MainWindowServices* w = Windows::existingMainwindowIfAny();
+    if (w && w->widget()->isVisible())
+        w->notePositions();
+    SetPreferences(true);
+}
+
 void App::SetDefaults(bool openwindow)
 {
     setDefaultPositions(true);

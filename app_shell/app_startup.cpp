@@ -11,14 +11,17 @@
 #include "colour_engine/colourmanager.h"
 #include "colour_engine/i1cmodul.h"
 #include "localisation/languages.h"
+#include "platform/endsignals.h"
 #include "platform/guardedapplication.h"
 #include "platform/platform.h"
 #include "platform/singlecopy.h"
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -197,11 +200,71 @@ int run(QApplication& app)
     CalibrateThread::statusHook = &App::storeI1status;
     Startup();
     scheduleOpen();
+    QString why;
+    if (!takeSystemRequests(&why))
+        qWarning("Quorvanel cannot take the system's end signals: %s", qPrintable(why));
     const int code = app.exec();
     // A save put off until no handler let the event loop run is made also when the event
     // loop ended first.
     Platform::RunWorkAfterYields();
-    return code;
+    const int status = exitStatus(code);
+    Platform::ReleaseEndSignals();
+    return status;
+}
+
+void endForSystem(int)
+{
+    // The windows learn from Platform::Quitting that they close because the program quits; a
+    // calibration's window then closes too.
+    Platform::MarkQuitting();
+    // A window closes as the program asks; one that refuses is hidden, which ends the event
+    // loop of a modal one all the same.
+    const auto end = [](QWidget* w) {
+        const QPointer<QWidget> alive(w);
+        w->close();
+        if (alive && alive->isVisible())
+            alive->hide();
+    };
+    // The modal window in force first: its end ends the handler that waits for it, as Cancel
+    // would.
+    std::vector<QWidget*> ended;
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (std::find(ended.begin(), ended.end(), modal) != ended.end())
+            break;
+        ended.push_back(modal);
+        end(modal);
+    }
+    // Then the other windows, the main window last: its closing save stores what the others'
+    // closing left.
+    MainWindowServices* main = Windows::existingMainwindowIfAny();
+    const QPointer<QWidget> mainWidget = main ? main->widget() : nullptr;
+    QList<QPointer<QWidget>> others;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != mainWidget)
+            others << w;
+    }
+    for (const QPointer<QWidget>& w : others) {
+        if (w && w->isVisible())
+            end(w);
+    }
+    if (mainWidget && mainWidget->isVisible())
+        end(mainWidget);
+    quit(0);
+}
+
+bool takeSystemRequests(QString* why)
+{
+    static QMetaObject::Connection sessionSave;
+    QObject::disconnect(sessionSave);
+    sessionSave = QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
+                                   [](QSessionManager&) { App::SaveForSession(); });
+    return Platform::CatchEndSignals(&endForSystem, why);
+}
+
+int exitStatus(int code)
+{
+    const int signal = Platform::EndSignal();
+    return signal != 0 ? 128 + signal : code;
 }
 
 void quit(int code)

@@ -40,6 +40,22 @@ int run(QApplication& app);
 // Tests shorten it.
 inline double answerWaitSeconds = 5.0;
 
+// The system ends the program (see Platform::CatchEndSignals): as the File menu's Quit, but
+// nothing refuses it. The modal windows end first, each as if cancelled, which ends the
+// handler waiting for it; then every window closes, the main window last with its closing
+// save, and the program ends once no handler lets the event loop run.
+void endForSystem(int signal);
+
+// From now on the system's requests are taken: its end signals end the program as
+// endForSystem does, and a session manager's request to save makes App::SaveForSession's
+// writes. False, with the reason in *why, when the signals could not be caught.
+bool takeSystemRequests(QString* why = nullptr);
+
+// The program's exit status for the event loop's code: 128 + the signal's number when a
+// signal ended it (143 for SIGTERM, 129 for SIGHUP, 130 for SIGINT), as a shell reports a
+// program a signal ended.
+int exitStatus(int code);
+
 // Asks the application to quit with code and remembers it; start-up steps check it.
 void quit(int code = 0);
 bool quitRequested();

@@ -38,6 +38,7 @@ public:
     void updatelists() override;
     void updatemainwindow() override;
     void updatetolerances() override;
+    void notePositions() override;
 
     // Instrument monitoring and action buttons (mainwindow_instrument.cpp).
     void alI1ConnectionStatusCanvas_Paint(QPainter& g);

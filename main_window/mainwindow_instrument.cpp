@@ -181,13 +181,21 @@ void mainwindow::Event_Activate()
         Windows::showInfowindow();
 }
 
-bool mainwindow::Event_CancelClose(bool)
+void mainwindow::notePositions()
 {
     // A left of -30000 or less means the window is off the screen: its place is not kept.
     if (x() > -30000) {
         Windowpositions::mainwindowtop = y();
         Windowpositions::mainwindowleft = x();
     }
+    class infowindow* inspector = infowindowIfExists();
+    if (inspector && inspector->isVisible())
+        inspector->Event_CancelClose();
+}
+
+bool mainwindow::Event_CancelClose(bool)
+{
+    notePositions();
     if (Windows::closeInfowindow)
         Windows::closeInfowindow();
     // The program ends with this window: its save tells no failure the user has heard of.

@@ -26,7 +26,7 @@ class FakeMainWindow : public MainWindowServices {
 public:
     QWidget window;
     int setwidthCalls = 0, updatelistsCalls = 0, updatemainwindowCalls = 0, updatetolerancesCalls = 0,
-        refreshCalls = 0, erasingRefreshes = 0;
+        refreshCalls = 0, erasingRefreshes = 0, notePositionsCalls = 0;
     bool printEnabled = true;
     QWidget* widget() override { return &window; }
     int clientWidth() const override { return window.width(); }
@@ -42,6 +42,7 @@ public:
         erasingRefreshes += erase ? 1 : 0;
     }
     QString resultText(const char*) const override { return QString(); }
+    void notePositions() override { ++notePositionsCalls; }
 };
 
 class ShellEnvironment {

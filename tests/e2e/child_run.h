@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
@@ -79,18 +80,23 @@ inline int runPhaseOrTests(int argc, char** argv, const PhaseRunner& runChild)
 
 struct ChildRun {
     int exitCode = -1;   // -2 after a crash, -1 after a time-out
+    int signalled = 0;   // after a crash, the signal that ended the child
     QMap<QString, QString> facts;
     QStringList messages;
     QString standardError;
 };
 
 // One phase running in the background, with the package and data home given;
-// extraEnvironment is added to the child's environment. Its report is read as it comes.
+// extraEnvironment is added to the child's environment, and inChild runs in the child process
+// before the program (as a shell sets the child's signal actions up). Its report is read as it
+// comes.
 class RunningChild {
 public:
     RunningChild(const QString& phase, const QString& package, const QString& dataHome,
-                 const QMap<QString, QString>& extraEnvironment = {})
+                 const QMap<QString, QString>& extraEnvironment = {}, const std::function<void()>& inChild = nullptr)
     {
+        if (inChild)
+            p_.setChildProcessModifier(inChild);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -123,6 +129,9 @@ public:
         }
     }
 
+    // Sends the child a signal.
+    void signal(int number) { ::kill(static_cast<pid_t>(p_.processId()), number); }
+
     // Kills the child as a user or the system would, without its cleaning up.
     void kill()
     {
@@ -142,6 +151,7 @@ public:
         }
         collect();
         run_.exitCode = p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -2;
+        run_.signalled = p_.exitStatus() == QProcess::NormalExit ? 0 : p_.exitCode();
         // A sanitizer's report fails the test whatever end the phase expects: a leak ends the
         // child with 1, as some phases end anyway.
         if (run_.standardError.contains(QLatin1String("Sanitizer")))

@@ -3,6 +3,7 @@
 // error inside an event handler. Each start runs in a child process (this program with
 // --phase) that reports what a user would see as "qv:key=value" lines.
 #include "e2e/child_run.h"
+#include "e2e/installation.h"
 
 #include "app_shell/app.h"
 #include "app_shell/app_menu.h"
@@ -49,6 +50,7 @@ namespace {
 // ---- child side -------------------------------------------------------------------------
 
 using E2E::ChildRun;
+using E2E::Installation;
 using E2E::say;
 using TestSupport::control;
 using TestSupport::readFile;
@@ -470,61 +472,6 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
 }
 
 // ---- parent side ------------------------------------------------------------------------
-
-class Installation {
-public:
-    Installation()
-    {
-        package = dir.path() + QStringLiteral("/Quorvanel");
-        dataHome = dir.path() + QStringLiteral("/data");
-        QDir().mkpath(package + QStringLiteral("/bin"));
-        QDir().mkpath(package + QStringLiteral("/Resources/Charts"));
-        QDir().mkpath(package + QStringLiteral("/Frameworks/i1C.framework"));
-        QDir().mkpath(dataHome);
-        const QDir factory(QStringLiteral(QV_SOURCE_DIR "/resources/package/Charts"));
-        for (const QString& f : factory.entryList(QDir::Files))
-            QFile::copy(factory.filePath(f), package + QStringLiteral("/Resources/Charts/") + f);
-        chartCount = static_cast<int>(factory.entryList(QDir::Files).size());
-        for (const char* picture : {"about.bmp", "eyeonecalibrated.bmp", "eyeonemeasure.bmp"})
-            QFile::copy(QStringLiteral(QV_SOURCE_DIR "/resources/package/") + QLatin1String(picture),
-                        package + QStringLiteral("/Resources/") + QLatin1String(picture));
-        installLibrary();
-    }
-    void installLibrary()
-    {
-        QFile::link(QStringLiteral(QV_TEST_SIMULATOR_LIBRARY), package + QStringLiteral("/Frameworks/i1C.framework/libi1C.so"));
-    }
-    // The interface languages the language menus offer, as the package ships them.
-    void installLanguages()
-    {
-        const QDir languages(QStringLiteral(QV_SOURCE_DIR "/resources/package/Languages"));
-        for (const QString& code : languages.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QString to = package + QStringLiteral("/Resources/Languages/") + code;
-            QDir().mkpath(to);
-            QFile::copy(languages.filePath(code + QStringLiteral("/texts.json")), to + QStringLiteral("/texts.json"));
-        }
-    }
-    void removeLibrary() { QFile::remove(package + QStringLiteral("/Frameworks/i1C.framework/libi1C.so")); }
-    QString userFile(const QString& name) const { return dataHome + QStringLiteral("/Quorvanel/") + name; }
-
-    ChildRun start(const QString& phase, const QMap<QString, QString>& environment = {}) const
-    {
-        // The user's preferred language, which names the active localisation folder.
-        QMap<QString, QString> all = environment;
-        all.insert(userLanguage());
-        return E2E::startChild(phase, package, dataHome, all);
-    }
-    std::unique_ptr<E2E::RunningChild> startInBackground(const QString& phase) const
-    {
-        return std::make_unique<E2E::RunningChild>(phase, package, dataHome, userLanguage());
-    }
-    static QMap<QString, QString> userLanguage() { return {{QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8")}}; }
-
-    QTemporaryDir dir;
-    QString package;
-    QString dataHome;
-    int chartCount = 0;
-};
 
 // A start after a completed first start: the main window with the stored choices, no
 // first-run window, no message.

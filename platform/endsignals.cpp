@@ -1,0 +1,147 @@
+#include "platform/endsignals.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+constexpr int endSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int signalCount = sizeof(endSignals) / sizeof(endSignals[0]);
+
+// Written by the signal handler, read by the event loop.
+volatile sig_atomic_t taken = 0;
+int pipeRead = -1;
+int pipeWrite = -1;
+
+struct sigaction previous[signalCount];
+bool caught[signalCount] = {};
+
+QPointer<QSocketNotifier>& notifier()
+{
+    static QPointer<QSocketNotifier> n;
+    return n;
+}
+
+std::function<void(int)>& endWork()
+{
+    static std::function<void(int)> work;
+    return work;
+}
+
+// Only async-signal-safe calls: the first signal is noted and announced through the pipe; a
+// later one takes its default action, which ends the process.
+void onSignal(int signal)
+{
+    if (taken != 0) {
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        sigaction(signal, &byDefault, nullptr);
+        raise(signal);   // delivered as the handler returns
+        return;
+    }
+    taken = signal;
+    const int saved = errno;
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t written = write(pipeWrite, &byte, 1);
+    errno = saved;
+}
+
+void closePipe()
+{
+    if (pipeRead >= 0)
+        close(pipeRead);
+    if (pipeWrite >= 0)
+        close(pipeWrite);
+    pipeRead = pipeWrite = -1;
+}
+
+QString reason(const char* what)
+{
+    return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+bool CatchEndSignals(std::function<void(int)> end, QString* why)
+{
+    ReleaseEndSignals();
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (why)
+            *why = reason("pipe");
+        return false;
+    }
+    pipeRead = fds[0];
+    pipeWrite = fds[1];
+    endWork() = std::move(end);
+    auto* n = new QSocketNotifier(pipeRead, QSocketNotifier::Read, QCoreApplication::instance());
+    notifier() = n;
+    QObject::connect(n, &QSocketNotifier::activated, n, [] {
+        char bytes[16];
+        while (read(pipeRead, bytes, sizeof bytes) > 0) {
+        }
+        // Once only: what a later signal does is its default action.
+        if (notifier())
+            notifier()->setEnabled(false);
+        if (endWork())
+            endWork()(static_cast<int>(taken));
+    });
+
+    for (int i = 0; i < signalCount; ++i) {
+        struct sigaction now {};
+        if (sigaction(endSignals[i], nullptr, &now) != 0) {
+            if (why)
+                *why = reason("sigaction");
+            ReleaseEndSignals();
+            return false;
+        }
+        if (endSignals[i] != SIGTERM && now.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction handler {};
+        handler.sa_handler = onSignal;
+        sigemptyset(&handler.sa_mask);
+        for (int s : endSignals)
+            sigaddset(&handler.sa_mask, s);
+        // Calls the signal interrupts go on: no write of a save is cut short by it.
+        handler.sa_flags = SA_RESTART;
+        if (sigaction(endSignals[i], &handler, &previous[i]) != 0) {
+            if (why)
+                *why = reason("sigaction");
+            ReleaseEndSignals();
+            return false;
+        }
+        caught[i] = true;
+    }
+    return true;
+}
+
+int EndSignal()
+{
+    return static_cast<int>(taken);
+}
+
+void ReleaseEndSignals()
+{
+    for (int i = 0; i < signalCount; ++i) {
+        if (caught[i])
+            sigaction(endSignals[i], &previous[i], nullptr);
+        caught[i] = false;
+    }
+    delete notifier().data();
+    notifier() = nullptr;
+    endWork() = nullptr;
+    closePipe();
+    taken = 0;
+}
+
+} // namespace Platform

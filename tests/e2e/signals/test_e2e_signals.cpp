@@ -1,0 +1,260 @@
+// The program ended by the system: SIGTERM (a shutdown, a logout, `kill`), SIGHUP (its terminal
+// closed) and SIGINT (Ctrl+C) end it as its own Quit does. Each run is a child process (this
+// program with --phase) on a complete user folder: the main window is moved and a company name
+// and a proofer are accepted in the Preferences window, which only the closing save stores;
+// then the signal comes, with the main window idle, a modal window open, or a handler letting
+// the event loop run. A start after it reads back what was stored.
+#include "e2e/child_run.h"
+#include "e2e/installation.h"
+
+#include "app_shell/app.h"
+#include "app_shell/app_menu.h"
+#include "app_shell/app_preferences.h"
+#include "app_shell/app_startup.h"
+#include "app_shell/windows.h"
+#include "colour_engine/colourmanager.h"
+#include "platform/guardedapplication.h"
+#include "platform/safefile.h"
+#include "platform/singlecopy.h"
+#include "setup_windows/addprinterwindow.h"
+#include "setup_windows/prefswindow.h"
+#include "setup_windows/setdefaultswindow.h"
+#include "app_shell/singleinstance.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+
+namespace {
+
+using E2E::ChildRun;
+using E2E::Installation;
+using E2E::say;
+
+const QString company = QStringLiteral("Crash Test Co");
+const QString addedProofer = QStringLiteral("Proofer B");
+const QPoint movedTo(211, 97);
+
+// ---- child side -------------------------------------------------------------------------
+
+QString storedProofers()
+{
+    QStringList names;
+    for (int i = 0; i < ColourManager::totalprinters && i < static_cast<int>(ColourManager::printers.size()); ++i)
+        names << ColourManager::printers.at(i);
+    return names.join(QLatin1Char('|'));
+}
+
+// Once the main window is up and settled: the changes of this run, accepted as a user accepts
+// them. None of them is stored yet.
+void changeWhatTheClosingSaveStores()
+{
+    QWidget* main = Windows::mainwindowIfAny()->widget();
+    main->move(movedTo);
+    App::FilePreferences_Action();
+    QPointer<class Prefswindow> prefs = PrefswindowIfExists();
+    prefs->companyname->setText(company);
+    QTest::mouseClick(prefs->addprinterbutton, Qt::LeftButton);
+    class addprinterwindow* add = addprinterwindowIfExists();
+    add->printername->setText(addedProofer);
+    QTest::mouseClick(add->OK, Qt::LeftButton);
+    QTest::mouseClick(prefs->OK, Qt::LeftButton);
+    say("accepted", ColourManager::companyname == company && storedProofers().contains(addedProofer) && !prefs->isVisible());
+    say("stored_before_signal",
+        TestSupport::readFile(App::userFolder() + QStringLiteral("/Preferenced181")).contains(company.toUtf8()));
+}
+
+// The Preferences window with the first proofer chosen; the removal's question opens.
+void askToRemoveTheFirstProofer()
+{
+    App::FilePreferences_Action();
+    class Prefswindow* prefs = PrefswindowIfExists();
+    prefs->printerlist->setCurrentIndex(0);
+    QTimer::singleShot(0, prefs, [prefs] { QTest::mouseClick(prefs->removeprinterbutton, Qt::LeftButton); });
+}
+
+// Says "ready" with the modal window's class once a modal window of that class (or object
+// name) is up.
+void readyOnceModal(const char* className)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, className] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !(modal->inherits(className) || modal->objectName() == QLatin1String(className)))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        say("ready", QString::fromLatin1(modal->metaObject()->className()));
+    });
+    poll->start(10);
+}
+
+// The state the signal finds, by the QV_SIGNAL_STATE of the child's environment.
+void setUpState(const QString& state)
+{
+    if (state == QLatin1String("idle")) {
+        say("ready", QStringLiteral("idle"));
+    } else if (state == QLatin1String("calibrate")) {
+        // As the Window menu opens it; with an instrument attached it opens by itself.
+        Windows::showCalibratewindow();
+        readyOnceModal("calibratewindow");
+    } else if (state == QLatin1String("question")) {
+        Platform::msgBoxHandler = nullptr;   // the real box, which waits for its answer
+        askToRemoveTheFirstProofer();
+        readyOnceModal("QMessageBox");
+    } else if (state == QLatin1String("pagesetup")) {
+        QTimer::singleShot(0, qApp, [] { App::FilePageSetup_Action(); });
+        readyOnceModal("QPageSetupDialog");
+    } else if (state == QLatin1String("yield")) {
+        // The signal comes as the user confirms the removal: it is taken inside the handler's
+        // next yield, while it closes the list up.
+        Platform::msgBoxHandler = [](const Platform::MessageBoxCall& call) {
+            say("message", call.text);
+            say("ready", QStringLiteral("yield"));
+            ::kill(::getpid(), qEnvironmentVariableIntValue("QV_SIGNAL"));
+            return Platform::MsgOK;
+        };
+        askToRemoveTheFirstProofer();
+    }
+}
+
+int runChild(const QString& phase, const QString& package, int argc, char** argv)
+{
+    QuorvanelApplication app(argc, argv);
+    E2E::setUpChildProgram(package);
+
+    QTimer driver;
+    bool driven = false;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        // The page-setup object and the pictures come a moment after the main window.
+        if (driven || !Startup::opened() || !App::PS)
+            return;
+        driven = true;
+        driver.stop();
+        if (phase == QLatin1String("first")) {
+            // The first-run window, filled in and confirmed.
+            if (!SingleInstance<class setdefaultswindow>::existing() || !SingleInstance<class setdefaultswindow>::existing()->isVisible()) {
+                App::setdefaultsvisible = true;   // the main window's activation may still be on its way
+                Windows::showSetdefaultswindow();
+            }
+            class setdefaultswindow* first = SingleInstance<class setdefaultswindow>::existing();
+            first->companyname->setText(QStringLiteral("Acme Proofing"));
+            first->printername->setText(QStringLiteral("Epson 7880"));
+            QTest::mouseClick(first->OK, Qt::LeftButton);
+            MenuHandlers::quitApplication();
+        } else if (phase == QLatin1String("read_back")) {
+            say("company", ColourManager::companyname);
+            say("proofers", storedProofers());
+            say("main_left", Windowpositions::mainwindowleft);
+            say("main_top", Windowpositions::mainwindowtop);
+            MenuHandlers::quitApplication();
+        } else {
+            changeWhatTheClosingSaveStores();
+            setUpState(qEnvironmentVariable("QV_SIGNAL_STATE"));
+        }
+    });
+    driver.start(10);
+    const int code = Startup::run(app);
+    say("run_returned", true);
+    return code;
+}
+
+// ---- parent side ------------------------------------------------------------------------
+
+struct Case {
+    const char* name;
+    int signal;
+    const char* state;
+    bool removalWhole = false;      // the proofer removal the handler ran is stored whole
+    int ignoredAtStart = 0;         // a signal the program's parent left ignored
+};
+
+void ignoreInChild(int signal)
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(signal, &ignore, nullptr);
+}
+
+class EndedBySignal : public testing::TestWithParam<Case> {};
+
+TEST_P(EndedBySignal, StoresWhatWasAcceptedAndEnds)
+{
+    const Case& c = GetParam();
+    Installation inst;
+    ASSERT_EQ(inst.start(QStringLiteral("first")).exitCode, 0);
+    const QString socket = Platform::SingleCopySocketPath(inst.dataHome + QStringLiteral("/Quorvanel"));
+
+    QMap<QString, QString> environment = {{QStringLiteral("QV_SIGNAL_STATE"), QString::fromLatin1(c.state)},
+                                          {QStringLiteral("QV_SIGNAL"), QString::number(c.signal)}};
+    std::function<void()> inChild;
+    if (c.ignoredAtStart != 0)
+        inChild = [s = c.ignoredAtStart] { ignoreInChild(s); };
+    const std::unique_ptr<E2E::RunningChild> child = inst.startInBackground(QStringLiteral("signalled"), environment, inChild);
+    ASSERT_TRUE(child->waitFor("ready", 60000)) << "the state to signal in was not reached";
+
+    QElapsedTimer ending;
+    ending.start();
+    if (c.ignoredAtStart != 0)
+        child->signal(c.ignoredAtStart);   // ignored: the SIGTERM after it is the first signal taken
+    if (QLatin1String(c.state) != QLatin1String("yield"))
+        child->signal(c.signal);
+    // A modal window left open would hold the program: the limit ends the wait, not CI.
+    const ChildRun run = child->finish(30000);
+    std::printf("%s: ended %lld ms after the signal\n", c.name, static_cast<long long>(ending.elapsed()));
+
+    EXPECT_EQ(run.facts.value("accepted"), "1");
+    EXPECT_EQ(run.facts.value("stored_before_signal"), "0");
+    ASSERT_NE(run.exitCode, -1) << "the program did not end";
+    EXPECT_EQ(run.signalled, 0) << "killed by signal " << run.signalled;
+    EXPECT_EQ(run.exitCode, 128 + c.signal);
+    EXPECT_EQ(run.facts.value("run_returned"), "1");   // the program's end ran, not a signal's default
+    EXPECT_FALSE(SafeFile::existsAsItem(socket));
+
+    const ChildRun back = inst.start(QStringLiteral("read_back"));
+    EXPECT_EQ(back.exitCode, 0);
+    EXPECT_EQ(back.facts.value("company"), company);
+    EXPECT_EQ(back.facts.value("proofers"), c.removalWhole ? addedProofer : QStringLiteral("Epson 7880|") + addedProofer);
+    EXPECT_EQ(back.facts.value("main_left").toInt(), movedTo.x());
+    EXPECT_EQ(back.facts.value("main_top").toInt(), movedTo.y());
+}
+
+std::string caseName(const testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, EndedBySignal,
+    testing::Values(Case{"TermIdle", SIGTERM, "idle"}, Case{"HangUpIdle", SIGHUP, "idle"},
+                    Case{"InterruptIdle", SIGINT, "idle"},
+                    Case{"TermWithCalibrateWindow", SIGTERM, "calibrate"},
+                    Case{"HangUpWithCalibrateWindow", SIGHUP, "calibrate"},
+                    // The removal's question ends as if cancelled: both proofers stay.
+                    Case{"TermWithQuestionOpen", SIGTERM, "question"}, Case{"HangUpWithQuestionOpen", SIGHUP, "question"},
+                    Case{"TermWithPageSetupDialog", SIGTERM, "pagesetup"},
+                    // Confirmed just before the signal: the list is closed up whole, then stored.
+                    Case{"TermInsideARemoval", SIGTERM, "yield", true}, Case{"HangUpInsideARemoval", SIGHUP, "yield", true},
+                    // Left ignored by the program's parent, as a background job or nohup leaves it.
+                    Case{"InterruptIgnoredAtStart", SIGTERM, "idle", false, SIGINT},
+                    Case{"HangUpIgnoredAtStart", SIGTERM, "idle", false, SIGHUP}),
+    caseName);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return E2E::runPhaseOrTests(argc, argv, runChild);
+}
