@@ -1,6 +1,6 @@
-// Every handler that lets the event loop run, with the program's quit or a close of its window
-// (the window manager's request, as the close box sends it) arriving inside the handler's
-// first, a middle or its last yield. The window outlives the handler, the handler ends without
+// Every handler that lets the event loop run, with the program's quit, the system's end signal
+// or a close of its window (the window manager's request, as the close box sends it) arriving
+// inside the handler's first, a middle or its last yield. The window outlives the handler, the handler ends without
 // its later steps, and the program ends or the window closes as asked once the handler has
 // returned. A second table delivers the quit, or the main window's close, at each yield of the
 // handlers that change what the program stores, and reads the stored files back.
@@ -8,13 +8,18 @@
 
 #include "app_shell/app_menu.h"
 #include "app_shell/app_preferences.h"
+#include "app_shell/app_startup.h"
 #include "app_shell/periodicyield.h"
+#include "app_shell/savefailures.h"
 #include "app_shell/singleinstance.h"
+#include "platform/endsignals.h"
 #include "platform/guardedapplication.h"
 #include "reports/install.h"
 #include "reports/printwindow.h"
 #include "setup_windows/addprinterwindow.h"
 #include "setup_windows/addstandardwindow.h"
+#include "setup_windows/chartbuilder.h"
+#include "setup_windows/striplayouts.h"
 #include "setup_windows/install.h"
 #include "setup_windows/prefswindow.h"
 #include "setup_windows/setdefaultswindow.h"
@@ -22,6 +27,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
@@ -32,6 +38,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -46,6 +53,7 @@ enum class Arrival {
     Quit,              // the program's own quit
     CloseBox,          // the window manager closes the handler's window
     MainWindowClose,   // the window manager closes the main window, which ends the program
+    Signal,            // the system ends the program (SIGTERM), as at a shutdown
 };
 
 // Which of the handler's yields the arrival comes in.
@@ -81,6 +89,9 @@ struct Row {
     std::function<void(HandlerLifetime&, bool ended)> after;
     // The handler is the window's opening: prepare hands the window over before it is shown.
     bool opening = false;
+    // What holds afterwards when the arrival came at the handler's last yield: the steps after
+    // that yield ran only in a handler that went on.
+    std::function<void(HandlerLifetime&, bool ended)> afterLast = nullptr;
 };
 
 const std::vector<Row>& rows();
@@ -124,6 +135,7 @@ public:
         yieldInterval = std::exchange(PeriodicYield::intervalMs, 0);
         MenuHandlers::quitApplicationHandler = nullptr;   // the program's own quit
         Platform::quitHandler = [this](int code) { exits << code; };
+        ASSERT_TRUE(Startup::takeSystemRequests());
     }
 
     void TearDown() override
@@ -138,6 +150,8 @@ public:
         App::PS.reset();
         Preferences::readInThisRun = false;
         Platform::ForgetQuit();
+        Platform::ReleaseEndSignals();
+        Startup::resetQuitRequest();
         PeriodicYield::intervalMs = yieldInterval;
         MeasuringTest::Test::TearDown();
     }
@@ -183,6 +197,17 @@ public:
         case Arrival::Quit:
             MenuHandlers::quitApplication();
             return;
+        case Arrival::Signal: {
+            // The handler takes the signal at once and the event loop runs its end: here, until
+            // the end has begun.
+            ASSERT_EQ(::raise(SIGTERM), 0);
+            QElapsedTimer limit;
+            limit.start();
+            while (!Platform::Quitting() && limit.elapsed() < 30000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            EXPECT_TRUE(Platform::Quitting()) << "the signal's end never began";
+            return;
+        }
         case Arrival::CloseBox:
             closed = window ? window->windowHandle() : nullptr;
             break;
@@ -252,6 +277,7 @@ public:
     bool aliveAtReturn = false;
     bool deletedOnClose = false;
     QList<int> exits;
+    int saveAttempts = 0;
     Stored before;
     QTemporaryDir out;
 };
@@ -454,7 +480,10 @@ const std::vector<Row>& rows()
              // No row chosen in the main window's pop-up: the opening chooses one as it goes on.
              const QSignalBlocker block(control<QComboBox>(t.mw, "targetlist"));
              control<QComboBox>(t.mw, "targetlist")->setCurrentIndex(-1);
-             return setdefaultswindow();
+             // The opening's last step gives the company name the focus.
+             class setdefaultswindow* w = setdefaultswindow();
+             w->printername->setFocus();
+             return w;
          },
          [](HandlerLifetime& t, QWidget* w) { t.runHandler(w, [w] { w->show(); }); },
          [](HandlerLifetime& t, bool ended) {
@@ -462,7 +491,13 @@ const std::vector<Row>& rows()
              // The main window's pop-ups are filled anew only by an opening that went on.
              EXPECT_EQ(control<QComboBox>(t.mw, "targetlist")->currentIndex() < 0, ended);
          },
-         true},
+         true,
+         [](HandlerLifetime&, bool ended) {
+             // Its last yield is the main window's list refill; only an opening that went on
+             // gives the company name the focus.
+             class setdefaultswindow* w = SingleInstance<class setdefaultswindow>::existing();
+             EXPECT_EQ(w->focusWidget() == w->companyname, !ended);
+         }},
         {"FirstRunCancel", CloseBox::Refused, true, firstRunWindow,
          [](HandlerLifetime& t, QWidget* w) {
              t.runHandler(w, [w] { click(static_cast<class setdefaultswindow*>(w)->cancel); });
@@ -610,7 +645,8 @@ TEST_P(HandlerTable, ArrivalInsideAYield)
     SCOPED_TRACE(testing::Message() << "arrival at yield " << at);
 
     // A close box that the window refuses leaves the handler going on.
-    const bool ended = arrival == Arrival::Quit || row.closeBox != CloseBox::Refused;
+    const bool ends = arrival == Arrival::Quit || arrival == Arrival::Signal;
+    const bool ended = ends || row.closeBox != CloseBox::Refused;
     const auto atReturn = [&](HandlerLifetime& t) {
         ASSERT_TRUE(t.arrived) << "the handler never let the event loop run";
         EXPECT_TRUE(t.arrivedInHandler) << "the arrival came after the handler";
@@ -619,11 +655,13 @@ TEST_P(HandlerTable, ArrivalInsideAYield)
         // is told apart from what it does before.
         if (row.after && where == At::First)
             row.after(t, ended);
+        if (row.afterLast && where == At::Last)
+            row.afterLast(t, ended);
     };
     withRun(row, arrival, at, [&](HandlerLifetime& t) {
         for (int code : t.exits)
             EXPECT_EQ(code, 0);
-        if (arrival == Arrival::Quit) {
+        if (ends) {
             EXPECT_FALSE(t.exits.isEmpty()) << "the program did not end";
             EXPECT_TRUE(!t.window || !t.window->isVisible());
             EXPECT_FALSE(t.mw->isVisible());
@@ -650,7 +688,7 @@ TEST_P(HandlerTable, ArrivalInsideAYield)
 
 std::string rowName(const testing::TestParamInfo<std::tuple<int, Arrival, At>>& info)
 {
-    static const char* const arrivals[] = {"None", "Quit", "CloseBox", "MainWindowClose"};
+    static const char* const arrivals[] = {"None", "Quit", "CloseBox", "MainWindowClose", "Signal"};
     static const char* const places[] = {"First", "Middle", "Last"};
     return std::string(rows().at(static_cast<size_t>(std::get<0>(info.param))).name) + "_"
            + arrivals[static_cast<int>(std::get<1>(info.param))] + "_" + places[static_cast<int>(std::get<2>(info.param))];
@@ -658,7 +696,7 @@ std::string rowName(const testing::TestParamInfo<std::tuple<int, Arrival, At>>& 
 
 INSTANTIATE_TEST_SUITE_P(EveryHandler, HandlerTable,
                          testing::Combine(testing::Range(0, static_cast<int>(rows().size())),
-                                          testing::Values(Arrival::Quit, Arrival::CloseBox),
+                                          testing::Values(Arrival::Quit, Arrival::Signal, Arrival::CloseBox),
                                           testing::Values(At::First, At::Middle, At::Last)),
                          rowName);
 
@@ -755,7 +793,9 @@ TEST_P(StoredState, IsAsBeforeOrAsAfterTheHandler)
 
 std::string storedName(const testing::TestParamInfo<std::tuple<const char*, Arrival>>& info)
 {
-    return std::string(std::get<0>(info.param)) + (std::get<1>(info.param) == Arrival::Quit ? "_Quit" : "_MainWindowClose");
+    static const std::map<Arrival, const char*> names = {
+        {Arrival::Quit, "_Quit"}, {Arrival::MainWindowClose, "_MainWindowClose"}, {Arrival::Signal, "_Signal"}};
+    return std::string(std::get<0>(info.param)) + names.at(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(SavingHandlers, StoredState,
@@ -764,7 +804,103 @@ INSTANTIATE_TEST_SUITE_P(SavingHandlers, StoredState,
                                                           "AddProofer", "AddStandardChartBuild", "FirstRunOK",
                                                           "FirstRunOpening", "FirstRunOpeningKnownList",
                                                           "MainWindowChartChoice"),
-                                          testing::Values(Arrival::Quit, Arrival::MainWindowClose)),
+                                          testing::Values(Arrival::Quit, Arrival::MainWindowClose, Arrival::Signal)),
                          storedName);
 
+
+// A question answered OK in the very instant that the program's end arrives, while the
+// question still holds the event loop: the end wins, as if the question had been cancelled.
+// Nothing it asked about is removed or overwritten, and every stored file reads as before.
+class AnsweredAsTheProgramEnds : public testing::TestWithParam<std::tuple<const char*, Arrival>> {};
+
+TEST_P(AnsweredAsTheProgramEnds, DoesNothingTheQuestionAskedAbout)
+{
+    const std::string name = std::get<0>(GetParam());
+    const Arrival arrival = std::get<1>(GetParam());
+    const bool overwrite = name == "OverwriteChart";
+    const auto row = std::find_if(rows().begin(), rows().end(), [&](const Row& r) {
+        return std::string(r.name) == (overwrite ? std::string("AddStandardChartBuild") : name);
+    });
+    ASSERT_NE(row, rows().end());
+
+    // The file the question is about: the chart to remove, or the chart already at the place the
+    // new one is to take.
+    QString asked;
+    Row answered = *row;
+    answered.prepare = [&](HandlerLifetime& t) -> QWidget* {
+        QWidget* w = row->prepare(t);
+        if (overwrite) {
+            auto* add = static_cast<class addstandardwindow*>(w);
+            const StripLayout* layout = StripLayouts::find(add->layout->currentData().toString());
+            if (!layout)
+                return nullptr;
+            asked = App::chartsFolder() + QLatin1Char('/')
+                    + ChartBuilder::chartFileName(ChartBuilder::chartName(*layout, add->description->text()));
+            QFile old(asked);
+            if (!old.open(QIODevice::WriteOnly) || old.write("the chart there before") <= 0)
+                return nullptr;
+        } else if (name == "PreferencesRemoveChart") {
+            asked = App::chartsFolder() + QLatin1Char('/') + sameLayout;
+        }
+        Platform::msgBoxHandler = [&t, arrival](const Platform::MessageBoxCall& call) {
+            t.messages.push_back(call);
+            const Platform::YieldScope yielding;   // as the box lets the event loop run
+            t.arrival = arrival;
+            t.deliverArrival();
+            return Platform::MsgOK;
+        };
+        return w;
+    };
+    QByteArray askedBefore;
+    withRun(answered, Arrival::None, 0, [&](HandlerLifetime& t) {
+        EXPECT_EQ(t.messages.size(), 1u) << "the question was not asked once";
+        EXPECT_FALSE(t.exits.isEmpty()) << "the program did not end";
+        for (const QString& file : filesOf({t.stored(), t.before}))
+            EXPECT_EQ(bytesText(storedFile(t.stored(), file)), bytesText(storedFile(t.before, file))) << file.toStdString();
+        if (!asked.isEmpty()) {
+            EXPECT_TRUE(QFileInfo::exists(asked));
+        }
+        EXPECT_EQ(ColourManager::totalprinters, 2);
+    }, nullptr, true);
+}
+
+std::string answeredName(const testing::TestParamInfo<std::tuple<const char*, Arrival>>& info)
+{
+    return std::string(std::get<0>(info.param)) + (std::get<1>(info.param) == Arrival::Quit ? "_Quit" : "_Signal");
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, AnsweredAsTheProgramEnds,
+                         testing::Combine(testing::Values("PreferencesRemoveChart", "PreferencesRemoveProofer", "OverwriteChart"),
+                                          testing::Values(Arrival::Quit, Arrival::Signal)),
+                         answeredName);
+
+// A save failure told in this run, then the user acts; the program's end arrives inside a
+// handler, so its closing save is made once the handler has returned. That save fails for the
+// same reason and, as the closing save does, does not tell it again.
+TEST(ClosingSaveAfterAYield, TellsNoFailureToldInThisRun)
+{
+    for (const Arrival arrival : {Arrival::Quit, Arrival::Signal}) {
+        SCOPED_TRACE(arrival == Arrival::Quit ? "the program's quit" : "the end signal");
+        Row row = *std::find_if(rows().begin(), rows().end(),
+                                [](const Row& r) { return std::string(r.name) == "PreferencesCancel"; });
+        row.prepare = [prepare = row.prepare](HandlerLifetime& t) {
+            QWidget* w = prepare(t);
+            SaveFailures::clearRun();
+            TestSupport::failWritesTo([&t](const QString& target) {
+                const bool preferences = target.endsWith(QStringLiteral("/Preferenced181"));
+                t.saveAttempts += preferences ? 1 : 0;
+                return preferences;
+            });
+            EXPECT_FALSE(App::SetPreferences(true));
+            EXPECT_EQ(t.messages.size(), 1u) << "the failure was not told";
+            SaveFailures::forget();   // the user acts
+            return w;
+        };
+        withRun(row, arrival, 1, [&](HandlerLifetime& t) {
+            EXPECT_FALSE(t.exits.isEmpty()) << "the program did not end";
+            EXPECT_EQ(t.messages.size(), 1u) << "the failure was told again";
+            EXPECT_EQ(t.saveAttempts, 2) << "the closing save was not made";
+        }, nullptr);
+    }
+}
 } // namespace

@@ -1,0 +1,97 @@
+// The system's end signals taken as a request to quit: the first runs the end in the event
+// loop, a second one ends the process at once, and SIGHUP and SIGINT that the program's parent
+// left ignored stay ignored.
+#include "platform/endsignals.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <csignal>
+
+namespace {
+
+struct sigaction actionOf(int signal)
+{
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    return now;
+}
+
+void setAction(int signal, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+// Lets the event loop run until cond holds or 30 s have passed.
+template <typename Cond> bool waitFor(Cond cond)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!cond() && limit.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    return cond();
+}
+
+TEST(EndSignals, EachRunsTheEndOnceInTheEventLoop)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QList<int> ends;
+        ASSERT_TRUE(Platform::CatchEndSignals([&ends](int s) { ends << s; }));
+        ASSERT_EQ(::raise(signal), 0);
+        // Not in the handler: the end waits for the event loop.
+        EXPECT_TRUE(ends.isEmpty());
+        EXPECT_EQ(Platform::EndSignal(), signal);
+        EXPECT_TRUE(waitFor([&ends] { return !ends.isEmpty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ends, QList<int>{signal});
+        Platform::ReleaseEndSignals();
+        EXPECT_EQ(Platform::EndSignal(), 0);
+        EXPECT_EQ(actionOf(signal).sa_handler, SIG_DFL);
+    }
+}
+
+TEST(EndSignals, ASecondSignalWhileEndingEndsTheProcessAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Platform::CatchEndSignals([](int) {});
+            ::raise(SIGTERM);   // the end has not run yet: the program is ending
+            ::raise(SIGHUP);
+            std::exit(0);
+        },
+        testing::KilledBySignal(SIGHUP), "");
+}
+
+// A program started with nohup, or in the background of a non-interactive shell, keeps SIGHUP
+// or SIGINT ignored; SIGTERM is taken all the same.
+TEST(EndSignals, SignalsIgnoredAtStartStayIgnored)
+{
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM})
+        setAction(signal, SIG_IGN);
+    QList<int> ends;
+    ASSERT_TRUE(Platform::CatchEndSignals([&ends](int s) { ends << s; }));
+    EXPECT_EQ(actionOf(SIGHUP).sa_handler, SIG_IGN);
+    EXPECT_EQ(actionOf(SIGINT).sa_handler, SIG_IGN);
+    EXPECT_NE(actionOf(SIGTERM).sa_handler, SIG_IGN);
+    ::raise(SIGHUP);
+    ::raise(SIGINT);
+    EXPECT_EQ(Platform::EndSignal(), 0);
+    ::raise(SIGTERM);
+    EXPECT_TRUE(waitFor([&ends] { return !ends.isEmpty(); }));
+    EXPECT_EQ(ends, QList<int>{SIGTERM});
+    Platform::ReleaseEndSignals();
+    // Given back as they were.
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        EXPECT_EQ(actionOf(signal).sa_handler, SIG_IGN);
+        setAction(signal, SIG_DFL);
+    }
+}
+
+} // namespace
