@@ -45,6 +45,7 @@ using E2E::say;
 const QString company = QStringLiteral("Crash Test Co");
 const QString addedProofer = QStringLiteral("Proofer B");
 const QPoint movedTo(211, 97);
+const QStringList extraProofers = {QStringLiteral("Proofer C"), QStringLiteral("Proofer D"), QStringLiteral("Proofer E")};
 
 // ---- child side -------------------------------------------------------------------------
 
@@ -56,21 +57,29 @@ QString storedProofers()
     return names.join(QLatin1Char('|'));
 }
 
+// A proofer added in the Preferences window with "+", then OK.
+void addProofer(const QString& name, const QString& companyName = QString())
+{
+    App::FilePreferences_Action();
+    QPointer<class Prefswindow> prefs = PrefswindowIfExists();
+    if (!companyName.isEmpty())
+        prefs->companyname->setText(companyName);
+    QTest::mouseClick(prefs->addprinterbutton, Qt::LeftButton);
+    class addprinterwindow* add = addprinterwindowIfExists();
+    add->printername->setText(name);
+    QTest::mouseClick(add->OK, Qt::LeftButton);
+    QTest::mouseClick(prefs->OK, Qt::LeftButton);
+}
+
 // Once the main window is up and settled: the changes of this run, accepted as a user accepts
 // them. None of them is stored yet.
 void changeWhatTheClosingSaveStores()
 {
     QWidget* main = Windows::mainwindowIfAny()->widget();
     main->move(movedTo);
-    App::FilePreferences_Action();
-    QPointer<class Prefswindow> prefs = PrefswindowIfExists();
-    prefs->companyname->setText(company);
-    QTest::mouseClick(prefs->addprinterbutton, Qt::LeftButton);
-    class addprinterwindow* add = addprinterwindowIfExists();
-    add->printername->setText(addedProofer);
-    QTest::mouseClick(add->OK, Qt::LeftButton);
-    QTest::mouseClick(prefs->OK, Qt::LeftButton);
-    say("accepted", ColourManager::companyname == company && storedProofers().contains(addedProofer) && !prefs->isVisible());
+    addProofer(addedProofer, company);
+    const QPointer<class Prefswindow> prefs = PrefswindowIfExists();
+    say("accepted", ColourManager::companyname == company && storedProofers().contains(addedProofer) && !(prefs && prefs->isVisible()));
     say("stored_before_signal",
         TestSupport::readFile(App::userFolder() + QStringLiteral("/Preferenced181")).contains(company.toUtf8()));
 }
@@ -117,8 +126,12 @@ void setUpState(const QString& state)
         QTimer::singleShot(0, qApp, [] { App::FilePageSetup_Action(); });
         readyOnceModal("QPageSetupDialog");
     } else if (state == QLatin1String("yield")) {
+        // More proofers, so that closing the list up yields several times.
+        for (const QString& name : extraProofers)
+            addProofer(name);
         // The signal comes as the user confirms the removal: it is taken inside the handler's
-        // next yield, while it closes the list up.
+        // next yield, while it closes the list up, and the program's end comes before the
+        // handler's last yield.
         Platform::msgBoxHandler = [](const Platform::MessageBoxCall& call) {
             say("message", call.text);
             say("ready", QStringLiteral("yield"));
@@ -180,6 +193,11 @@ struct Case {
     int ignoredAtStart = 0;         // a signal the program's parent left ignored
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 void ignoreInChild(int signal)
 {
     struct sigaction ignore {};
@@ -226,7 +244,11 @@ TEST_P(EndedBySignal, StoresWhatWasAcceptedAndEnds)
     const ChildRun back = inst.start(QStringLiteral("read_back"));
     EXPECT_EQ(back.exitCode, 0);
     EXPECT_EQ(back.facts.value("company"), company);
-    EXPECT_EQ(back.facts.value("proofers"), c.removalWhole ? addedProofer : QStringLiteral("Epson 7880|") + addedProofer);
+    // The removal of the first proofer, confirmed before the signal, is stored whole; a question
+    // the signal ended was cancelled.
+    const QString kept = c.removalWhole ? (QStringList{addedProofer} + extraProofers).join(QLatin1Char('|'))
+                                        : QStringLiteral("Epson 7880|") + addedProofer;
+    EXPECT_EQ(back.facts.value("proofers"), kept);
     EXPECT_EQ(back.facts.value("main_left").toInt(), movedTo.x());
     EXPECT_EQ(back.facts.value("main_top").toInt(), movedTo.y());
 }
