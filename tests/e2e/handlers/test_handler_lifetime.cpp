@@ -12,6 +12,8 @@
 #include "app_shell/periodicyield.h"
 #include "app_shell/savefailures.h"
 #include "app_shell/singleinstance.h"
+#include "main_window/infowindow.h"
+#include "platform/binarystream.h"
 #include "platform/endsignals.h"
 #include "platform/guardedapplication.h"
 #include "reports/install.h"
@@ -901,6 +903,50 @@ TEST(ClosingSaveAfterAYield, TellsNoFailureToldInThisRun)
             EXPECT_EQ(t.messages.size(), 1u) << "the failure was told again";
             EXPECT_EQ(t.saveAttempts, 2) << "the closing save was not made";
         }, nullptr);
+    }
+}
+
+// A session manager's request to save before the session ends: the places of the main window
+// and the inspector and the preferences are stored as the closing save stores them, and the
+// program goes on with its windows open. Asked for while a handler lets the event loop run,
+// the save is made once the handler has returned.
+TEST(SessionSave, StoresWhatTheClosingSaveStoresAndGoesOn)
+{
+    for (const bool insideYield : {false, true}) {
+        SCOPED_TRACE(insideYield ? "inside a yield" : "outside every handler");
+        HandlerLifetime t;
+        t.SetUp();
+        if (testing::Test::HasFatalFailure())
+            return;
+        t.mw->move(300, 200);
+        Windows::showInfowindow();
+        class infowindow* inspector = infowindowIfExists();
+        ASSERT_TRUE(inspector && inspector->isVisible());
+        inspector->move(40, 60);
+        ColourManager::companyname = QStringLiteral("Session Co");
+        const QString positions = App::userFolder() + QStringLiteral("/windowpositions");
+        const QString preferences = App::userFolder() + QStringLiteral("/Preferenced181");
+        const QByteArray before = TestSupport::readFile(positions);
+        if (insideYield) {
+            const Platform::YieldScope yielding;
+            App::SaveForSession();
+            EXPECT_EQ(TestSupport::readFile(positions), before);
+            EXPECT_FALSE(TestSupport::readFile(preferences).contains("Session Co"));
+        } else {
+            App::SaveForSession();
+        }
+        HandlerLifetime::runOutsideHandlers();
+        BinaryReader r(TestSupport::readFile(positions));
+        EXPECT_EQ(r.readInt16(), 300);
+        EXPECT_EQ(r.readInt16(), 200);
+        EXPECT_EQ(r.readInt16(), 40);
+        EXPECT_EQ(r.readInt16(), 60);
+        EXPECT_TRUE(TestSupport::readFile(preferences).contains("Session Co"));
+        EXPECT_TRUE(t.exits.isEmpty());
+        EXPECT_FALSE(Platform::Quitting());
+        EXPECT_TRUE(t.mw->isVisible());
+        EXPECT_TRUE(inspector->isVisible());
+        t.TearDown();
     }
 }
 } // namespace
