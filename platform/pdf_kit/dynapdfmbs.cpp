@@ -108,6 +108,7 @@ bool DynapdfMBS::CreateNewPDF(const QString& path)
         painter_->end();
     painter_.reset();
     device_ = nullptr;
+    forgetMeasures();
     writer_.reset();
     bytes_.clear();
     buffer_ = std::make_unique<QBuffer>(&bytes_);
@@ -185,6 +186,7 @@ QPainter* DynapdfMBS::painter()
             return nullptr;
         painter_->setRenderHint(QPainter::LosslessImageRendering, true);
         painter_->setRenderHint(QPainter::Antialiasing, true);
+        painterFont_.reset();
     }
     return painter_.get();
 }
@@ -199,6 +201,7 @@ bool DynapdfMBS::Append()
         if (painter_ && painter_->isActive())
             painter_->end();
         device_ = pageDeviceHandler(rec_.pages + 1);
+        forgetMeasures();
         if (!painter()) {
             raise(ErrState, QStringLiteral("Cannot start the page"));
             return false;
@@ -229,6 +232,7 @@ void DynapdfMBS::listFonts()
     fontsListed_ = true;
     found_.clear();
     loaded_.clear();
+    forgetMeasures();
 }
 
 const HostFont* DynapdfMBS::findFont(const QString& name, int32_t style)
@@ -277,6 +281,9 @@ std::optional<QFont> DynapdfMBS::loadFont(const HostFont& host)
     const auto known = loaded_.constFind(&host);
     if (known != loaded_.constEnd())
         return *known;
+    // Loading a face can add a font file to Qt's database, which may then resolve a family
+    // measured before to another face.
+    forgetMeasures();
     // Qt's font matching is only trusted when it resolves to the very family and style asked for.
     const auto resolvesTo = [](const QFont& f, const QString& family, const QString& style) {
         const QFontInfo info(f);
@@ -329,6 +336,7 @@ int32_t DynapdfMBS::SetFontEx(const QString& name, int32_t style, double size, b
     f->setPointSizeF(size > 0 ? size : 1.0);
     font_ = *f;
     hasFont_ = true;
+    current_ = nullptr;
     return 0;
 }
 
@@ -337,41 +345,75 @@ bool DynapdfMBS::ChangeFontSize(double size)
     if (!hasFont_ || size <= 0)
         return false;
     font_.setPointSizeF(size);
+    current_ = nullptr;
     return true;
 }
 
-std::optional<QFontMetricsF> DynapdfMBS::metrics()
+double DynapdfMBS::Measures::width(const QString& line)
+{
+    // Bounded, for a document that measures ever new texts in one font and size.
+    constexpr qsizetype mostWidths = 4096;
+    const auto known = widths.constFind(line);
+    if (known != widths.constEnd())
+        return *known;
+    if (widths.size() >= mostWidths)
+        widths.clear();
+    const double w = metrics.horizontalAdvance(line);
+    widths.insert(line, w);
+    return w;
+}
+
+DynapdfMBS::Measures* DynapdfMBS::measures()
 {
     if (!hasFont_ || !device_) {
         raise(ErrState, QStringLiteral("No font or no document to measure text with"));
-        return std::nullopt;
+        return nullptr;
     }
-    // The page lays text out in the device's own metrics: measured on the same device, the
-    // sizes are the ones the text takes there.
-    return QFontMetricsF(font_, device_);
+    if (current_)
+        return current_;
+    // Bounded, for a document that measures in ever new sizes.
+    constexpr size_t mostFonts = 512;
+    auto known = measured_.find(font_);
+    if (known == measured_.end()) {
+        if (measured_.size() >= mostFonts)
+            measured_.clear();
+        // The page lays text out in the device's own metrics: measured on the same device, the
+        // sizes are the ones the text takes there.
+        known = measured_.emplace(font_, Measures(QFontMetricsF(font_, device_))).first;
+    }
+    current_ = &known->second;
+    return current_;
+}
+
+void DynapdfMBS::forgetMeasures()
+{
+    current_ = nullptr;
+    measured_.clear();
 }
 
 double DynapdfMBS::GetTextWidth(const QString& text)
 {
-    const std::optional<QFontMetricsF> m = metrics();
+    Measures* m = measures();
     if (!m)
         return -1;
+    if (!text.contains(QLatin1Char('\n')))
+        return m->width(text);
     double widest = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, m->horizontalAdvance(line));
+        widest = std::max(widest, m->width(line));
     return widest;
 }
 
 double DynapdfMBS::GetAscent()
 {
-    const std::optional<QFontMetricsF> m = metrics();
-    return m ? m->ascent() : -1;
+    const Measures* m = measures();
+    return m ? m->metrics.ascent() : -1;
 }
 
 double DynapdfMBS::GetDescent()
 {
-    const std::optional<QFontMetricsF> m = metrics();
-    return m ? m->descent() : -1;
+    const Measures* m = measures();
+    return m ? m->metrics.descent() : -1;
 }
 
 bool DynapdfMBS::SetLineWidth(double width)
@@ -495,7 +537,12 @@ bool DynapdfMBS::WriteFTextEx(double x, double y, double width, double height, i
     option.setWrapMode(QTextOption::NoWrap);
     const double top = toQtY(y);
     const QRectF box(x, top, width, height < 0 ? PageHeight * 4 : height);
-    p->setFont(font_);
+    // The painter keeps the font it was given, with the face it resolved for its device: set
+    // again, the same font would be resolved again for every text.
+    if (painterFont_ != font_) {
+        p->setFont(font_);
+        painterFont_ = font_;
+    }
     p->setPen(QPen(fill_));
     p->drawText(box, linesInBox(text, width), option);
     return true;
@@ -503,10 +550,15 @@ bool DynapdfMBS::WriteFTextEx(double x, double y, double width, double height, i
 
 QString DynapdfMBS::linesInBox(const QString& text, double width)
 {
-    const QFontMetricsF m(font_, device_);
+    Measures* m = measures();
+    if (!m)
+        return text;
+    // Mostly one line, just measured by the caller at the size in force.
+    if (!text.contains(QLatin1Char('\n')) && m->width(text) <= width)
+        return text;
     QStringList lines;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (m.horizontalAdvance(line) <= width) {
+        if (m->width(line) <= width) {
             lines << line;
             continue;
         }
@@ -553,6 +605,7 @@ bool DynapdfMBS::CloseFile()
     const bool ended = p && p->end();
     painter_.reset();
     device_ = nullptr;
+    forgetMeasures();
     writer_.reset();
     buffer_.reset();
     pageOpen_ = false;

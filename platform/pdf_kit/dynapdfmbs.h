@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QPaintDevice;
@@ -188,9 +189,22 @@ private:
     QPainter* painter();
     // The painter while a page is open; null between pages.
     QPainter* pagePainter();
-    // The metrics of the font and size in force on the page's device; empty (and the error
-    // event) without a font or a document.
-    std::optional<QFontMetricsF> metrics();
+    // What one font at one size measures on the page's device: its metrics, and the width of
+    // each line measured in it so far (a report measures the same few texts over and over).
+    struct Measures {
+        explicit Measures(const QFontMetricsF& m) : metrics(m) {}
+        double width(const QString& line);
+        QFontMetricsF metrics;
+        QHash<QString, double> widths;
+    };
+    struct FontHash {
+        size_t operator()(const QFont& f) const noexcept { return qHash(f); }
+    };
+    // The measures of the font and size in force; null (and the error event) without a font or
+    // a document.
+    Measures* measures();
+    // Forgets every measure: the document, its device or the faces it can load changed.
+    void forgetMeasures();
     double toQtY(double y) const;
     QPointF toQt(double x, double y) const { return QPointF(x, toQtY(y)); }
     QRectF toQtBox(double x, double y, double width, double height) const;
@@ -225,6 +239,12 @@ private:
     QHash<const HostFont*, QFont> loaded_;
     QFont font_;
     bool hasFont_ = false;
+    // The measures of each font and size measured on device_, kept until the document ends,
+    // its device changes or a face is loaded; current_: those of font_, once looked up.
+    std::unordered_map<QFont, Measures, FontHash> measured_;
+    Measures* current_ = nullptr;
+    // The font last given to the painter since it began on its device.
+    std::optional<QFont> painterFont_;
     QColor fill_ = Qt::black;
     QColor stroke_ = Qt::black;
     double lineWidth_ = 1.0;

@@ -13,10 +13,13 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -287,6 +290,61 @@ TEST_F(PdfKit, FailuresRaiseTheErrorEventAndWriteNothing)
     EXPECT_TRUE(doc.errors[0].contains(QStringLiteral("No space left on device")));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("previous report"));
+}
+
+// The kit keeps what it measured for as long as it holds: a width, an ascent or a descent is
+// always the one the font and size in force take on the device the page is drawn on, after
+// any change of face, size or device, and no measurement outlives its document.
+TEST_F(PdfKit, MeasurementsFollowTheFaceSizeAndDeviceInForce)
+{
+    QImage pages[] = {QImage(100, 100, QImage::Format_RGB32), QImage(100, 100, QImage::Format_RGB32)};
+    pages[0].setDotsPerMeterX(2835);   // 72 dpi, as the document's own device
+    pages[0].setDotsPerMeterY(2835);
+    pages[1].setDotsPerMeterX(5669);   // 144 dpi
+    pages[1].setDotsPerMeterY(5669);
+    DynapdfMBS::pageDeviceHandler = [&pages](int32_t page) { return &pages[(page - 1) % 2]; };
+    const auto reset = qScopeGuard([] { DynapdfMBS::pageDeviceHandler = nullptr; });
+
+    RecordingDoc doc;
+    ASSERT_TRUE(doc.CreateNewPDF(dir.filePath(QStringLiteral("m.pdf"))));
+    const QString texts[] = {QStringLiteral("33.33333"), QStringLiteral("1e+308"), QStringLiteral(" "),
+                             QStringLiteral("打样机 1"), QStringLiteral("two\nlines, the second longer")};
+    // What a measurement made afresh on device gives.
+    const auto fresh = [&](const QPaintDevice& device, const QString& text) {
+        const QFontMetricsF m(doc.currentFont(), &device);
+        double widest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, m.horizontalAdvance(line));
+        return std::tuple(widest, m.ascent(), m.descent());
+    };
+    std::map<std::pair<QString, double>, double> firstPage;   // widths of "33.33333" by face and size
+    for (const QImage& page : pages) {
+        ASSERT_TRUE(doc.Append());
+        for (int round = 0; round < 2; ++round)   // measured again, from what the kit kept
+            for (const QString& face : {QStringLiteral("LiberationSans"), QStringLiteral("DejaVuSans")}) {
+                ASSERT_EQ(doc.SetFontEx(face, 0, 8, true, 39), 0) << face.toStdString();
+                for (double size : {8.0, 7.3, 2.0, 8.0}) {
+                    doc.ChangeFontSize(size);
+                    for (const QString& text : texts) {
+                        SCOPED_TRACE(QStringLiteral("%1 at %2 pt on a page of %3 dpi: \"%4\"")
+                                         .arg(face).arg(size).arg(page.logicalDpiY()).arg(text).toStdString());
+                        EXPECT_EQ(std::tuple(doc.GetTextWidth(text), doc.GetAscent(), doc.GetDescent()),
+                                  fresh(page, text));
+                    }
+                    const double w = doc.GetTextWidth(QStringLiteral("33.33333"));
+                    const std::pair<QString, double> key(face, size);
+                    if (&page == &pages[0])
+                        firstPage[key] = w;
+                    else
+                        EXPECT_NE(w, firstPage[key]) << "the page of twice the resolution measures wider";
+                }
+            }
+    }
+    EXPECT_TRUE(doc.errors.isEmpty()) << doc.errors.join(QLatin1Char('|')).toStdString();
+    doc.CloseFile();   // drawn on the page devices, the document itself holds nothing to write
+    doc.errors.clear();
+    EXPECT_EQ(doc.GetTextWidth(QStringLiteral("33.33333")), -1) << "no document, nothing to measure on";
+    EXPECT_EQ(doc.errors.size(), 1);
 }
 
 TEST_F(PdfKit, WrittenDocumentIsA4WithItsInformationTextAndEmbeddedFonts)
