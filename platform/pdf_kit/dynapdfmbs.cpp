@@ -416,6 +416,11 @@ double DynapdfMBS::GetDescent()
     return m ? m->metrics.descent() : -1;
 }
 
+double DynapdfMBS::widthSlack(const QString& text)
+{
+    return static_cast<double>(text.size()) * 2 * 2 / 64;
+}
+
 bool DynapdfMBS::SetLineWidth(double width)
 {
     lineWidth_ = width < 0 ? 0 : width;

@@ -129,6 +129,13 @@ public:
     double GetAscent();
     // The descent in points of the font and size in force, likewise.
     double GetDescent();
+    // How much narrower text may measure at a larger size than at a smaller one. The kit
+    // measures in the faces' design metrics (they are loaded without hinting): each glyph's
+    // advance and kerning is proportional to the size the face is scaled to, which never
+    // shrinks as the size grows, and rounded to 1/64 of a point. Only the rounding can make a
+    // larger size measure narrower, by less than 2/64 of a point for each such term, of which
+    // a character brings two at most.
+    static double widthSlack(const QString& text);
     bool SetLineWidth(double width);
     static uint32_t RGB(int32_t red, int32_t green, int32_t blue);
     bool SetFillColor(uint32_t colour);
