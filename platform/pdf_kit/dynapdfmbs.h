@@ -5,6 +5,8 @@
 // writes it to its file in one atomic save, so a failed report never touches the file.
 #pragma once
 
+#include "platform/pdf_kit/picturestreams.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -13,6 +15,8 @@
 #include <QHash>
 #include <QPair>
 #include <QPainterPath>
+#include <QRawFont>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -22,6 +26,7 @@
 #include <vector>
 
 class QPaintDevice;
+
 class QPainter;
 class QPdfWriter;
 
@@ -151,7 +156,9 @@ public:
     // that does not fit).
     bool WriteFTextEx(double x, double y, double width, double height, int32_t align, const QString& text);
     // Draws the file's picture number index (from 1) scaled into the box, without lossy
-    // re-encoding. An unreadable file raises Event_Error.
+    // re-encoding. An unreadable file raises Event_Error. The picture's compressed stream is
+    // made once per process (picturestreams.h); should Qt's writer not write its stand-in as
+    // expected, Event_Error is raised and the document is not saved.
     bool InsertImageEx(double x, double y, double width, double height, const QString& file, int32_t index);
     // Finishes the document and writes it to its file in one atomic save. False when no
     // document was started or the file could not be written (the error event says why).
@@ -191,6 +198,12 @@ public:
     // Test seam: when set, each page (numbered from 1) is drawn on the device it returns
     // instead of the document, so that a test can record what a page draws.
     static inline std::function<QPaintDevice*(int32_t page)> pageDeviceHandler;
+    // Whether a picture's compressed stream is made once per process (picturestreams.h), and
+    // whether a text of one line is drawn at the point Qt's layout of its box would put it;
+    // tests turn them off to compare with the document Qt writes when it draws the picture
+    // itself and lays every text out in its box.
+    static inline bool keepPictureStreams = true;
+    static inline bool drawLinesAtOrigin = true;
 
 private:
     QPainter* painter();
@@ -203,6 +216,8 @@ private:
         double width(const QString& line);
         QFontMetricsF metrics;
         QHash<QString, double> widths;
+        // The face itself, without the faces Qt takes glyphs it lacks from; made when first asked for.
+        std::optional<QRawFont> face;
     };
     struct FontHash {
         size_t operator()(const QFont& f) const noexcept { return qHash(f); }
@@ -210,6 +225,8 @@ private:
     // The measures of the font and size in force; null (and the error event) without a font or
     // a document.
     Measures* measures();
+    // Forgets the picture streams to replace: the document ended or a new one began.
+    void forgetPictures();
     // Forgets every measure: the document, its device or the faces it can load changed.
     void forgetMeasures();
     double toQtY(double y) const;
@@ -219,6 +236,10 @@ private:
     // of text that measures within the width as it is; a wider one broken where Qt's wrapping
     // breaks it at that width.
     QString linesInBox(const QString& text, double width);
+    // Where Qt's drawing of line into box (aligned at the top, not wrapped) puts the line's
+    // origin, for a line that Qt lays out as GetTextWidth measures it and draws unclipped; empty
+    // for any other text, which is then drawn into its box.
+    std::optional<QPointF> lineOrigin(const QString& line, const QRectF& box, Qt::Alignment horizontal);
     void applyPen();
     void raise(int32_t code, const QString& message);
     void listFonts();
@@ -256,4 +277,9 @@ private:
     QColor stroke_ = Qt::black;
     double lineWidth_ = 1.0;
     QPainterPath path_qt_;
+    // The pictures' stand-ins drawn in the document (by cache key), the streams CloseFile puts
+    // in their place, and whether a stand-in was drawn that cannot be replaced.
+    QSet<qint64> standInsDrawn_;
+    std::vector<PdfPictureStreams::Replacement> replacements_;
+    bool pictureLost_ = false;
 };

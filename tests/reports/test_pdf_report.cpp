@@ -602,6 +602,82 @@ TEST_F(ReportTest, PageTextsFollowIsoModeMethodAndDateFormat)
     }
 }
 
+namespace {
+
+// The factory chart, measured near its reference values.
+void measureTheFactoryChart()
+{
+    ASSERT_TRUE(App::loadchartfromfolder(QStringLiteral("Quorvanel ISO - ISO Coated v2 (ECI).vqk"),
+                                         qEnvironmentVariable("QV_PACKAGE_DIR") + QStringLiteral("/Resources/Charts")));
+    auto& t = *CM::targetcolours;
+    auto& m = *CM::colours;
+    for (int i = 0; i < CM::numpatchesintarget; ++i) {
+        m.L.at(i) = t.L.at(i) + 0.37 * (i % 5);
+        m.a.at(i) = t.a.at(i) - 0.21 * (i % 3);
+        m.b.at(i) = t.b.at(i) + 0.55 * (i % 4);
+        m.active.at(i) = true;
+    }
+    ASSERT_TRUE(CM::recalculatede());
+    CM::finished = true;
+}
+
+// A measured chart whose values and names are too long for their room at the row's size.
+void measureAChartOfManyDigitValues()
+{
+    TestSupport::setMeasuredChart(73);
+    const double values[] = {33.33333, 1e308, -1e308, 99.99999, 12345.678, -123.4567, 1e-05, 100.5, 7};
+    auto& t = *CM::targetcolours;
+    auto& m = *CM::colours;
+    for (int i = 0; i < 73; ++i) {
+        const auto v = [&](int k) { return values[(i + k) % std::size(values)]; };
+        t.cyan[i] = v(0);
+        t.magenta[i] = v(1);
+        t.yellow[i] = v(2);
+        t.black[i] = v(3);
+        t.L[i] = v(4);
+        t.a[i] = v(5);
+        t.b[i] = v(6);
+        m.L[i] = v(7);
+        m.a[i] = v(8);
+        m.b[i] = v(0) / 3;
+        m.deltaE[i] = v(1) / 7;
+        m.deltaH[i] = v(2) / 9;
+    }
+    CM::companyname = QStringLiteral("Société Ünïcode d'impression et de reproduction 打样 3.14159265358979");
+    CM::currentprinter = QStringLiteral("Proofer 33.33333333 with a long name");
+}
+
+// The charts the report-wide comparisons draw, each with the job name it is printed for.
+struct ComparedChart {
+    const char* what;
+    void (*measure)();
+    QString job;
+};
+const ComparedChart comparedCharts[] = {
+    {"the factory chart", measureTheFactoryChart, QStringLiteral("Job 1")},
+    {"a chart of many-digit values", measureAChartOfManyDigitValues,
+     QStringLiteral("A job name long enough to be drawn smaller than its row 1234567890 Müller 作业")},
+};
+
+// Runs compare for the report in English, Italian and Chinese on each compared chart, measured;
+// stops at the first fatal failure.
+void forEachComparedReport(const QString& resources, const std::function<void(const char*, const ComparedChart&)>& compare)
+{
+    for (const char* language : {"en", "it", "zh_CN"})
+        for (const ComparedChart& chart : comparedCharts) {
+            SCOPED_TRACE(std::string(language) + ", " + chart.what);
+            ASSERT_TRUE(TestSupport::usePackageLanguage(resources, QString::fromLatin1(language), QString::fromLatin1(language)));
+            chart.measure();
+            if (::testing::Test::HasFatalFailure())
+                return;
+            compare(language, chart);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+}
+
+} // namespace
+
 // The report draws every text at the size and place the climbing rule gives it: its words
 // stand in the same boxes whether the fits are searched for or climbed to, in English, Italian
 // and Chinese, on the factory chart measured near its reference and on a chart whose values
@@ -610,93 +686,69 @@ TEST_F(ReportTest, FittedTextsStandWhereTheClimbingRulePutsThem)
 {
     if (!Poppler::available())
         GTEST_SKIP() << "poppler-utils is not installed";
-    const auto factoryChart = [] {
-        ASSERT_TRUE(App::loadchartfromfolder(QStringLiteral("Quorvanel ISO - ISO Coated v2 (ECI).vqk"),
-                                             qEnvironmentVariable("QV_PACKAGE_DIR") + QStringLiteral("/Resources/Charts")));
-        auto& t = *CM::targetcolours;
-        auto& m = *CM::colours;
-        for (int i = 0; i < CM::numpatchesintarget; ++i) {
-            m.L.at(i) = t.L.at(i) + 0.37 * (i % 5);
-            m.a.at(i) = t.a.at(i) - 0.21 * (i % 3);
-            m.b.at(i) = t.b.at(i) + 0.55 * (i % 4);
-            m.active.at(i) = true;
-        }
-        ASSERT_TRUE(CM::recalculatede());
-        CM::finished = true;
-    };
-    const auto manyDigitChart = [] {
-        TestSupport::setMeasuredChart(73);
-        const double values[] = {33.33333, 1e308, -1e308, 99.99999, 12345.678, -123.4567, 1e-05, 100.5, 7};
-        auto& t = *CM::targetcolours;
-        auto& m = *CM::colours;
-        for (int i = 0; i < 73; ++i) {
-            const auto v = [&](int k) { return values[(i + k) % std::size(values)]; };
-            t.cyan[i] = v(0);
-            t.magenta[i] = v(1);
-            t.yellow[i] = v(2);
-            t.black[i] = v(3);
-            t.L[i] = v(4);
-            t.a[i] = v(5);
-            t.b[i] = v(6);
-            m.L[i] = v(7);
-            m.a[i] = v(8);
-            m.b[i] = v(0) / 3;
-            m.deltaE[i] = v(1) / 7;
-            m.deltaH[i] = v(2) / 9;
-        }
-        CM::companyname = QStringLiteral("Société Ünïcode d'impression et de reproduction 打样 3.14159265358979");
-        CM::currentprinter = QStringLiteral("Proofer 33.33333333 with a long name");
-    };
-    const struct {
-        const char* what;
-        std::function<void()> chart;
-        QString job;
-    } charts[] = {
-        {"the factory chart", factoryChart, QStringLiteral("Job 1")},
-        {"a chart of many-digit values", manyDigitChart,
-         QStringLiteral("A job name long enough to be drawn smaller than its row 1234567890 Müller 作业")},
-    };
     int fits = 0;        // fits made by the climb
     int smaller = 0;     // ... of them below the size they started from
     const auto climbNoMore = qScopeGuard([] { TextFitting::ruleHandler = nullptr; });
-    for (const char* language : {"en", "it", "zh_CN"})
-        for (const auto& chart : charts) {
-            SCOPED_TRACE(std::string(language) + ", " + chart.what);
-            ASSERT_TRUE(TestSupport::usePackageLanguage(env->resources(), QString::fromLatin1(language),
-                                                        QString::fromLatin1(language)));
-            chart.chart();
-            if (HasFatalFailure())
-                return;
-            TextFitting::ruleHandler = [&](double start, int divisions, double room, const std::function<double(double)>& needed) {
-                const double size = climbingFit(start, divisions, room, needed);
-                ++fits;
-                smaller += size < start;
-                return size;
-            };
-            const QString climbed =
-                writeReport(QStringLiteral("climbed-%1-%2.pdf").arg(QLatin1String(language)).arg(&chart - charts), chart.job);
-            TextFitting::ruleHandler = nullptr;
-            const QString searched =
-                writeReport(QStringLiteral("searched-%1-%2.pdf").arg(QLatin1String(language)).arg(&chart - charts), chart.job);
-            ASSERT_FALSE(climbed.isEmpty() || searched.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    const ComparedChart* charts = comparedCharts;
+    forEachComparedReport(env->resources(), [&](const char* language, const ComparedChart& chart) {
+        TextFitting::ruleHandler = [&](double start, int divisions, double room, const std::function<double(double)>& needed) {
+            const double size = climbingFit(start, divisions, room, needed);
+            ++fits;
+            smaller += size < start;
+            return size;
+        };
+        const QString climbed =
+            writeReport(QStringLiteral("climbed-%1-%2.pdf").arg(QLatin1String(language)).arg(&chart - charts), chart.job);
+        TextFitting::ruleHandler = nullptr;
+        const QString searched =
+            writeReport(QStringLiteral("searched-%1-%2.pdf").arg(QLatin1String(language)).arg(&chart - charts), chart.job);
+        ASSERT_FALSE(climbed.isEmpty() || searched.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 
-            const std::vector<Poppler::Word> expected = Poppler::words(climbed);
-            const std::vector<Poppler::Word> found = Poppler::words(searched);
-            ASSERT_FALSE(expected.empty());
-            EXPECT_EQ(found.size(), expected.size());
-            for (size_t i = 0; i < std::min(found.size(), expected.size()); ++i) {
-                const Poppler::Word& a = found[i];
-                const Poppler::Word& b = expected[i];
-                if (a.text != b.text || a.box != b.box || a.page != b.page) {
-                    ADD_FAILURE() << "word " << i << " \"" << a.text.toStdString() << "\" on page " << a.page << " at "
-                                  << a.box.x() << "," << a.box.y() << " size " << a.box.width() << "x" << a.box.height()
-                                  << "; the climb drew \"" << b.text.toStdString() << "\" on page " << b.page << " at "
-                                  << b.box.x() << "," << b.box.y() << " size " << b.box.width() << "x" << b.box.height();
-                    break;
-                }
+        const std::vector<Poppler::Word> expected = Poppler::words(climbed);
+        const std::vector<Poppler::Word> found = Poppler::words(searched);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(found.size(), expected.size());
+        for (size_t i = 0; i < std::min(found.size(), expected.size()); ++i) {
+            const Poppler::Word& a = found[i];
+            const Poppler::Word& b = expected[i];
+            if (a.text != b.text || a.box != b.box || a.page != b.page) {
+                ADD_FAILURE() << "word " << i << " \"" << a.text.toStdString() << "\" on page " << a.page << " at "
+                              << a.box.x() << "," << a.box.y() << " size " << a.box.width() << "x" << a.box.height()
+                              << "; the climb drew \"" << b.text.toStdString() << "\" on page " << b.page << " at "
+                              << b.box.x() << "," << b.box.y() << " size " << b.box.width() << "x" << b.box.height();
+                break;
             }
         }
+    });
     EXPECT_GT(smaller, 100) << "of " << fits << " fits";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// The report is the document Qt writes when it lays every text out in its box and draws the
+// diagram picture itself, byte for byte (its date aside), though the kit draws a line of one
+// text at its origin and the picture from its kept stream: in English, Italian and Chinese, on
+// the factory chart and on a chart of many-digit values, and for a report made after another.
+TEST_F(ReportTest, TheReportIsTheDocumentQtWritesWhenItLaysOutEveryTextAndDrawsThePicture)
+{
+    if (!Poppler::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const auto plainAgain = qScopeGuard([] {
+        DynapdfMBS::drawLinesAtOrigin = true;
+        DynapdfMBS::keepPictureStreams = true;
+    });
+    forEachComparedReport(env->resources(), [&](const char* language, const ComparedChart& chart) {
+        const QString name = QStringLiteral("%1-%2").arg(QLatin1String(language)).arg(&chart - comparedCharts);
+        DynapdfMBS::drawLinesAtOrigin = false;
+        DynapdfMBS::keepPictureStreams = false;
+        const QString byQt = writeReport(QStringLiteral("qt-") + name + QStringLiteral(".pdf"), chart.job);
+        DynapdfMBS::drawLinesAtOrigin = true;
+        DynapdfMBS::keepPictureStreams = true;
+        const QString byKit = writeReport(QStringLiteral("kit-") + name + QStringLiteral(".pdf"), chart.job);
+        ASSERT_FALSE(byQt.isEmpty() || byKit.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        const QByteArray expected = Poppler::bytesWithoutDate(byQt);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(Poppler::firstDifference(Poppler::bytesWithoutDate(byKit), expected).toStdString(), "");
+    });
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 
