@@ -22,7 +22,7 @@
 struct DynapdfPicture {
     QImage image;
     bool standInTried = false;
-    std::optional<PdfPictureStreams::StandIn> standIn;
+    std::shared_ptr<const PdfPictureStreams::StandIn> standIn;
 };
 
 namespace {
@@ -375,6 +375,22 @@ double DynapdfMBS::Measures::width(const QString& line)
     return w;
 }
 
+bool DynapdfMBS::Measures::holds(QChar c)
+{
+    const auto held = [&] {
+        if (!face)
+            face = QRawFont::fromFont(font);
+        return face->supportsCharacter(c);
+    };
+    // The few characters of most texts are asked about again and again.
+    if (c.unicode() >= ascii.size())
+        return held();
+    int8_t& known = ascii[c.unicode()];
+    if (known == 0)
+        known = held() ? 1 : -1;
+    return known > 0;
+}
+
 DynapdfMBS::Measures* DynapdfMBS::measures()
 {
     if (!hasFont_ || !device_) {
@@ -391,7 +407,7 @@ DynapdfMBS::Measures* DynapdfMBS::measures()
             measured_.clear();
         // The page lays text out in the device's own metrics: measured on the same device, the
         // sizes are the ones the text takes there.
-        known = measured_.emplace(font_, Measures(QFontMetricsF(font_, device_))).first;
+        known = measured_.emplace(font_, Measures(QFont(font_, device_))).first;
     }
     current_ = &known->second;
     return current_;
@@ -597,10 +613,8 @@ std::optional<QPointF> DynapdfMBS::lineOrigin(const QString& line, const QRectF&
         return std::nullopt;
     // Every character from the face itself: a glyph another face stands in with would raise the
     // line to that face's ascent.
-    if (!m->face)
-        m->face = QRawFont::fromFont(QFont(font_, device_));
     for (const QChar c : line)
-        if (!m->face->supportsCharacter(c))
+        if (!m->holds(c))
             return std::nullopt;
     const double advance = m->width(line);
     // The ink past the advance in Qt's 1/64 points, cut towards zero.
@@ -677,7 +691,7 @@ bool DynapdfMBS::InsertImageEx(double x, double y, double width, double height, 
         return true;
     }
     // The stand-in's object is written when it is first drawn in the document, as the
-    // picture's would be: its stream is replaced by the picture's when the document is saved.
+    // picture's would be: it is replaced by the picture's when the document is saved.
     const PdfPictureStreams::StandIn& standIn = *picture->standIn;
     const qsizetype before = bytes_.size();
     p->drawImage(r, standIn.image);
@@ -693,7 +707,7 @@ bool DynapdfMBS::InsertImageEx(double x, double y, double width, double height, 
         return false;
     }
     standInsDrawn_.insert(drawn);
-    replacements_.push_back({*object, standIn.stream});
+    replacements_.push_back({*object, picture->standIn});
     return true;
 }
 

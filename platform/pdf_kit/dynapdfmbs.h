@@ -18,6 +18,7 @@
 #include <QRawFont>
 #include <QSet>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -212,12 +213,16 @@ private:
     // What one font at one size measures on the page's device: its metrics, and the width of
     // each line measured in it so far (a report measures the same few texts over and over).
     struct Measures {
-        explicit Measures(const QFontMetricsF& m) : metrics(m) {}
+        // font: the font in force as the device resolves it.
+        explicit Measures(const QFont& onDevice) : metrics(onDevice), font(onDevice) {}
         double width(const QString& line);
         QFontMetricsF metrics;
+        QFont font;
         QHash<QString, double> widths;
-        // The face itself, without the faces Qt takes glyphs it lacks from; made when first asked for.
+        // Whether the face itself holds c, without the faces Qt takes glyphs it lacks from.
+        bool holds(QChar c);
         std::optional<QRawFont> face;
+        std::array<int8_t, 128> ascii{};   // of the first 128 characters: 1 held, -1 not, 0 not yet known
     };
     struct FontHash {
         size_t operator()(const QFont& f) const noexcept { return qHash(f); }

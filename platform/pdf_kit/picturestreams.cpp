@@ -57,6 +57,7 @@ std::optional<ImageObject> imageObjectIn(const QByteArray& bytes, qsizetype from
     if (!lengthObject || !holdsAt(dictionary, lengthKey + 9 + lengthObject->second, " 0 R\n"))
         return std::nullopt;
     dictionary.remove(lengthKey + 1, 8 + lengthObject->second + 5);
+    const qsizetype lengthLineAt = lengthKey + 1;
 
     // The stream, then "\nendstream\nendobj\n", then "M 0 obj\n<length>\nendobj\n" to the end.
     const QByteArray lengthHead = QByteArray::number(lengthObject->first) + " 0 obj\n";
@@ -70,16 +71,18 @@ std::optional<ImageObject> imageObjectIn(const QByteArray& bytes, qsizetype from
     if (!length || length->first != tailAt - streamAt || lengthAt + length->second + 8 != to
         || !holdsAt(bytes, lengthAt + length->second, "\nendobj\n"))
         return std::nullopt;
-    return ImageObject{dictionary, streamAt, tailAt - streamAt, lengthAt, length->second};
+    return ImageObject{dictionary,   lengthLineAt,  lengthObject->first, dictionaryAt,
+                       streamAt,     tailAt - streamAt, lengthAt,         length->second};
 }
 
-std::optional<StandIn> standInFor(const QImage& picture)
+std::shared_ptr<const StandIn> standInFor(const QImage& picture)
 {
     if (picture.isNull())
-        return std::nullopt;
-    // Not grey: a grey stand-in could be written in another colour space than the picture.
-    QImage standIn(picture.size(), QImage::Format_RGB32);
-    standIn.fill(qRgb(0, 0, 255));
+        return nullptr;
+    // Black and white of one bit: Qt writes its pixels as they are, an eighth of a byte each.
+    QImage standIn(picture.size(), QImage::Format_Mono);
+    standIn.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    standIn.fill(0);
     QByteArray bytes;
     std::optional<ImageObject> real, plain;
     {
@@ -88,7 +91,7 @@ std::optional<StandIn> standInFor(const QImage& picture)
         QPdfWriter writer(&buffer);
         QPainter painter;
         if (!painter.begin(&writer))
-            return std::nullopt;
+            return nullptr;
         // As the kit draws pictures: without lossy re-encoding.
         painter.setRenderHint(QPainter::LosslessImageRendering, true);
         const auto drawn = [&](const QImage& image) {
@@ -99,11 +102,12 @@ std::optional<StandIn> standInFor(const QImage& picture)
         real = drawn(picture);
         plain = drawn(standIn);
         if (!painter.end())
-            return std::nullopt;
+            return nullptr;
     }
-    if (!real || !plain || real->dictionary != plain->dictionary)
-        return std::nullopt;
-    return StandIn{standIn, real->dictionary, bytes.mid(real->streamAt, real->streamLength)};
+    if (!real || !plain)
+        return nullptr;
+    return std::make_shared<const StandIn>(StandIn{standIn, plain->dictionary, real->dictionary, real->lengthLineAt,
+                                                   bytes.mid(real->streamAt, real->streamLength)});
 }
 
 bool replaceStreams(QByteArray& document, std::vector<Replacement> replacements)
@@ -126,7 +130,7 @@ bool replaceStreams(QByteArray& document, std::vector<Replacement> replacements)
     if (rowsAt + count->first * rowSize > startAt)
         return false;
 
-    // The changes, in the order they stand in: each stream, then its length.
+    // The changes, in the order they stand in: each object's dictionary and stream, then its length.
     struct Change {
         qsizetype at, length;
         QByteArray text;
@@ -136,12 +140,18 @@ bool replaceStreams(QByteArray& document, std::vector<Replacement> replacements)
               [](const Replacement& a, const Replacement& b) { return a.object.streamAt < b.object.streamAt; });
     for (const Replacement& r : replacements) {
         const ImageObject& o = r.object;
+        const StandIn& by = *r.standIn;
         const auto length = numberAt(document, o.lengthAt, xref->first);
         if (!length || length->second != o.lengthDigits || length->first != o.streamLength
-            || o.lengthAt <= o.streamAt + o.streamLength || (!changes.empty() && o.streamAt < changes.back().at + changes.back().length))
+            || !holdsAt(document, o.dictionaryAt, "<<") || !holdsAt(document, o.streamAt - 8, "\nstream\n")
+            || o.lengthAt <= o.streamAt + o.streamLength
+            || (!changes.empty() && o.dictionaryAt < changes.back().at + changes.back().length))
             return false;
-        changes.push_back({o.streamAt, o.streamLength, r.stream});
-        changes.push_back({o.lengthAt, o.lengthDigits, QByteArray::number(r.stream.size())});
+        const QByteArray object = by.pictureDictionary.left(by.pictureLengthLineAt) + "/Length "
+                                  + QByteArray::number(o.lengthObject) + " 0 R\n"
+                                  + by.pictureDictionary.mid(by.pictureLengthLineAt) + "\nstream\n" + by.stream;
+        changes.push_back({o.dictionaryAt, o.streamAt + o.streamLength - o.dictionaryAt, object});
+        changes.push_back({o.lengthAt, o.lengthDigits, QByteArray::number(by.stream.size())});
     }
     if (changes.back().at + changes.back().length > xref->first)
         return false;

@@ -1,17 +1,20 @@
 // Pictures whose compressed stream is made once per process instead of once per document.
 //
 // Qt's PDF writer compresses a picture's pixels anew in every document it is drawn in, which
-// for the report's Lab diagram costs more than drawing all its texts. Its stream is the same
-// bytes in every document, though: the kit has Qt write the picture once, in a document of its
-// own, and keeps that image object's stream. A document then draws a stand-in of the same size
-// and format, which Qt compresses in a fraction of the time into an object with the same
-// dictionary, and before the document is saved the stand-in's stream is replaced by the kept
-// one, its length object and the cross-reference offsets after it moved by as many bytes. The
-// saved document is byte for byte the one Qt writes when it draws the picture itself.
+// for the report's Lab diagram costs more than drawing all its texts. Its image object is the
+// same bytes in every document, though: the kit has Qt write the picture once, in a document of
+// its own, and keeps that object's dictionary and stream. A document then draws a stand-in, a
+// black picture of one bit of the same size, whose object Qt writes in a fraction of the time
+// (an eighth of a byte a pixel, all alike), and before the document is saved the stand-in's
+// dictionary and stream are replaced by the kept ones, its length object and the
+// cross-reference offsets after it moved by as many bytes. The page draws the object as it
+// draws the picture: the saved document is byte for byte the one Qt writes when it draws the
+// picture itself.
 #pragma once
 
 #include <QByteArray>
 #include <QImage>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +25,9 @@ namespace PdfPictureStreams {
 // offsets in the document searched.
 struct ImageObject {
     QByteArray dictionary;      // from "<<" to ">>", without the /Length line
+    qsizetype lengthLineAt = 0; // where that line stood in it
+    qint64 lengthObject = 0;    // the length object's number
+    qsizetype dictionaryAt = 0; // the "<<"
     qsizetype streamAt = 0;     // the stream's first byte
     qsizetype streamLength = 0;
     qsizetype lengthAt = 0;     // the length object's value
@@ -33,30 +39,31 @@ struct ImageObject {
 // second image such as a soft mask, a stream whose length is not the one recorded).
 std::optional<ImageObject> imageObjectIn(const QByteArray& bytes, qsizetype from, qsizetype to);
 
-// A picture's stream as Qt writes it, with the stand-in drawn in its place.
+// A picture's image object as Qt writes it, with the stand-in drawn in its place.
 struct StandIn {
-    QImage image;            // a plain picture of the same size and format
-    QByteArray dictionary;   // of the picture's image object, the stand-in's alike
-    QByteArray stream;       // the picture's compressed pixels, as Qt's writer writes them
+    QImage image;                  // one bit deep, black, of the picture's size
+    QByteArray dictionary;         // of the stand-in's image object, as imageObjectIn reads it
+    QByteArray pictureDictionary;  // of the picture's, likewise
+    qsizetype pictureLengthLineAt = 0;
+    QByteArray stream;             // the picture's compressed pixels, as Qt's writer writes them
 };
 
 // Has Qt's writer write picture and a stand-in in a document in memory and keeps the picture's
-// stream; empty when the two objects' dictionaries differ (a picture with transparency, one
-// bit deep or grey) or when Qt wrote either otherwise than imageObjectIn reads it: such a
-// picture is drawn as itself.
-std::optional<StandIn> standInFor(const QImage& picture);
+// image object; null when Qt wrote either otherwise than imageObjectIn reads it (a picture
+// with transparency comes with a second image, its mask): such a picture is drawn as itself.
+std::shared_ptr<const StandIn> standInFor(const QImage& picture);
 
-// A stand-in's stream in a document, to be replaced by its picture's.
+// A stand-in's image object in a document, to be replaced by its picture's.
 struct Replacement {
     ImageObject object;
-    QByteArray stream;
+    std::shared_ptr<const StandIn> standIn;
 };
 
-// Puts each replacement's stream in place of the one it names in document, writes the new
-// length into the length object and moves every cross-reference offset and the startxref
-// value past a change by as many bytes as it added. False, and document unchanged, when the
-// document's cross-reference table is not the one Qt's writer writes or a replacement does
-// not name a stream of the document.
+// Puts each replacement's picture dictionary (with the stand-in's /Length line) and stream in
+// place of the stand-in's, writes the new length into the length object and moves every
+// cross-reference offset and the startxref value past a change by as many bytes as it added.
+// False, and document unchanged, when the document's cross-reference table is not the one Qt's
+// writer writes or a replacement does not name an image object of the document.
 bool replaceStreams(QByteArray& document, std::vector<Replacement> replacements);
 
 } // namespace PdfPictureStreams

@@ -695,7 +695,11 @@ TEST_F(PdfKit, APictureDrawnFromItsKeptStreamShowsItsOwnPixels)
                 return false;
             double x = 20;
             for (const auto& [kind, file] : files) {
-                if (!doc.InsertImageEx(x, 600, 60 + page * 10, 45.5, file, 1)
+                // Pen and brush of other colours than the text's, as a patch of the report leaves them.
+                doc.SetFillColor(DynapdfMBS::RGB(200, 40, 90));
+                doc.SetStrokeColor(DynapdfMBS::RGB(10, 120, 250));
+                if (!doc.Rectangle(x, 700, 30, 20, DynapdfMBS::FillModeFillStroke)
+                    || !doc.InsertImageEx(x, 600, 60 + page * 10, 45.5, file, 1)
                     || !doc.WriteFTextEx(x, 590, 100, -1, 0, QString::fromLatin1(kind)))
                     return false;
                 x += 120;
@@ -735,8 +739,8 @@ TEST(PdfPictureStreams, OnlyTheObjectQtWroteIsReadAndReplaced)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x)
             picture.setPixel(x, y, qRgb(x * 50, y * 60, 7));
-    const std::optional<PdfPictureStreams::StandIn> standIn = PdfPictureStreams::standInFor(picture);
-    ASSERT_TRUE(standIn.has_value());
+    const std::shared_ptr<const PdfPictureStreams::StandIn> standIn = PdfPictureStreams::standInFor(picture);
+    ASSERT_TRUE(standIn);
 
     // A document holding the stand-in, and where its object lies.
     QByteArray bytes;
@@ -759,13 +763,18 @@ TEST(PdfPictureStreams, OnlyTheObjectQtWroteIsReadAndReplaced)
     EXPECT_FALSE(PdfPictureStreams::imageObjectIn(bytes, from, to - 1)) << "not to its end";
     EXPECT_FALSE(PdfPictureStreams::imageObjectIn(bytes, from, bytes.indexOf("xref"))) << "two images";
 
-    // Replaced, the stand-in's object holds the picture's stream, and every offset of the table
-    // still names its object.
+    // Replaced, the stand-in's object is the picture's, with its dictionary and stream, and every
+    // offset of the table still names its object.
     QByteArray replaced = bytes;
-    ASSERT_TRUE(PdfPictureStreams::replaceStreams(replaced, {{*object, standIn->stream}}));
-    EXPECT_EQ(replaced.mid(object->streamAt, standIn->stream.size()), standIn->stream);
-    EXPECT_EQ(replaced.size(), bytes.size() + standIn->stream.size() - object->streamLength
-                                   + QByteArray::number(standIn->stream.size()).size() - object->lengthDigits);
+    ASSERT_TRUE(PdfPictureStreams::replaceStreams(replaced, {{*object, standIn}}));
+    const qsizetype added = replaced.size() - bytes.size();
+    const std::optional<PdfPictureStreams::ImageObject> itsObject =
+        PdfPictureStreams::imageObjectIn(replaced, from, to + added);
+    ASSERT_TRUE(itsObject.has_value());
+    EXPECT_EQ(itsObject->dictionary, standIn->pictureDictionary);
+    EXPECT_EQ(itsObject->lengthObject, object->lengthObject);
+    EXPECT_EQ(replaced.mid(itsObject->streamAt, itsObject->streamLength), standIn->stream);
+    EXPECT_NE(standIn->dictionary, standIn->pictureDictionary) << "a stand-in of one bit for a picture in colour";
     const qsizetype xref = replaced.lastIndexOf("xref\n0 ");
     const qsizetype startxref = replaced.lastIndexOf("startxref\n");
     EXPECT_EQ(replaced.mid(startxref + 10).split('\n').value(0).trimmed().toLongLong(), xref);
@@ -784,12 +793,12 @@ TEST(PdfPictureStreams, OnlyTheObjectQtWroteIsReadAndReplaced)
     for (const QByteArray& broken : {QByteArray(bytes).replace("startxref\n", "startxref \n"),
                                      QByteArray(bytes).replace("xref\n0 ", "xref\n1 "), bytes.left(bytes.size() / 2)}) {
         QByteArray document = broken;
-        EXPECT_FALSE(PdfPictureStreams::replaceStreams(document, {{*object, standIn->stream}}));
+        EXPECT_FALSE(PdfPictureStreams::replaceStreams(document, {{*object, standIn}}));
         EXPECT_EQ(document, broken);
     }
     PdfPictureStreams::ImageObject elsewhere = *object;
     elsewhere.lengthAt -= 3;
     QByteArray document = bytes;
-    EXPECT_FALSE(PdfPictureStreams::replaceStreams(document, {{elsewhere, standIn->stream}}));
+    EXPECT_FALSE(PdfPictureStreams::replaceStreams(document, {{elsewhere, standIn}}));
     EXPECT_EQ(document, bytes);
 }
