@@ -136,7 +136,8 @@ void showtextfitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int3
     const double boxWidth = std::max(width + 1.0, room);
     const double spaceAtSize = doc.GetTextWidth(QStringLiteral(" "));
     const double ascentAtSize = doc.GetAscent();
-    const double fitted = TextFitting::largestFittingSize(size, 10, room, needed);
+    const double slack = DynapdfMBS::widthSlack(text) + DynapdfMBS::widthSlack(QStringLiteral(" "));
+    const double fitted = TextFitting::largestFittingSize(size, 10, room, needed, {}, slack);
     if (needed(fitted) <= room) {   // measured at the fitted size, which stays in force here
         // The smaller text hangs from a lower top edge, so that it stands on the line of its row.
         doc.WriteFTextEx(x, top - (ascentAtSize - doc.GetAscent()), boxWidth, -1,
@@ -182,7 +183,7 @@ void showvaluefitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int
         doc.ChangeFontSize(candidate);
         return doc.GetTextWidth(text);
     };
-    const double fitted = TextFitting::largestFittingSize(size, 10, room, needed);
+    const double fitted = TextFitting::largestFittingSize(size, 10, room, needed, {}, DynapdfMBS::widthSlack(text));
     // Measured at the fitted size, which stays in force here.
     const QString shown = needed(fitted) <= room ? text : linesWithin(doc, text, room, 1).value(0);
     // The smaller text hangs from a lower top edge, so that it stands on the line of its row.

@@ -1,6 +1,7 @@
 #include "platform/pdf_kit/dynapdfmbs.h"
 
 #include "platform/pdf_kit/fontfaces.h"
+#include "platform/pdf_kit/picturestreams.h"
 #include "platform/safefile.h"
 
 #include <QDir>
@@ -13,8 +14,16 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
+
+// A picture read from its file, and what drawing it into documents takes, made the first time.
+struct DynapdfPicture {
+    QImage image;
+    bool standInTried = false;
+    std::shared_ptr<const PdfPictureStreams::StandIn> standIn;
+};
 
 namespace {
 
@@ -31,44 +40,46 @@ int applicationFontId(const QString& path)
 }
 
 // Reads image index (1-based) of file, decoding it once per process while the file's bytes
-// stay the same. The same QImage, with the same cache key, lets the PDF engine embed a picture
-// drawn on several pages of one document once, and spares decoding it again for every
-// document. The bytes themselves are the key: a replacement of the same size and time, or
-// written in place within the file system's timestamp resolution, is still seen.
-QImage readImage(const QString& file, int32_t index, QString* error)
+// stay the same. The same picture, with the same QImage and cache key, lets the PDF engine embed
+// a picture drawn on several pages of one document once, and spares decoding it again, and
+// making its stand-in again (picturestreams.h), for every document. The bytes themselves are the
+// key: a replacement of the same size and time, or written in place within the file system's
+// timestamp resolution, is still seen.
+std::shared_ptr<DynapdfPicture> readPicture(const QString& file, int32_t index, QString* error)
 {
     // Larger than any picture the report draws; a file beyond it is refused, not read whole.
     constexpr qint64 largestPicture = 256LL * 1024 * 1024;
     struct Cached {
         QByteArray bytes;
-        QImage image;
+        std::shared_ptr<DynapdfPicture> picture;
     };
     static QHash<QPair<QString, int32_t>, Cached> cache;
     QString why;
     const std::optional<QByteArray> bytes = SafeFile::readRegularFile(file, largestPicture, true, &why);
     if (!bytes) {
         *error = QStringLiteral("Cannot read the image file ") + file + QStringLiteral(": ") + why;
-        return QImage();
+        return nullptr;
     }
     const QPair<QString, int32_t> key(QFileInfo(file).absoluteFilePath(), index);
     const auto it = cache.constFind(key);
     if (it != cache.constEnd() && it->bytes == *bytes)
-        return it->image;
+        return it->picture;
     QBuffer source;
     source.setData(*bytes);
     source.open(QIODevice::ReadOnly);
     QImageReader reader(&source);
     if (index > 1 && !reader.jumpToImage(index - 1)) {
         *error = QStringLiteral("The image file ") + file + QStringLiteral(" has no image ") + QString::number(index);
-        return QImage();
+        return nullptr;
     }
-    const QImage image = reader.read();
-    if (image.isNull()) {
+    auto picture = std::make_shared<DynapdfPicture>();
+    picture->image = reader.read();
+    if (picture->image.isNull()) {
         *error = QStringLiteral("Cannot read the image file ") + file + QStringLiteral(": ") + reader.errorString();
-        return QImage();
+        return nullptr;
     }
-    cache.insert(key, Cached{*bytes, image});
-    return image;
+    cache.insert(key, Cached{*bytes, picture});
+    return picture;
 }
 
 bool defaultSave(const QString& path, const QByteArray& bytes, QString* error)
@@ -108,8 +119,10 @@ bool DynapdfMBS::CreateNewPDF(const QString& path)
         painter_->end();
     painter_.reset();
     device_ = nullptr;
+    forgetMeasures();
     writer_.reset();
     bytes_.clear();
+    forgetPictures();
     buffer_ = std::make_unique<QBuffer>(&bytes_);
     buffer_->open(QIODevice::WriteOnly);
     writer_ = std::make_unique<QPdfWriter>(buffer_.get());
@@ -185,6 +198,7 @@ QPainter* DynapdfMBS::painter()
             return nullptr;
         painter_->setRenderHint(QPainter::LosslessImageRendering, true);
         painter_->setRenderHint(QPainter::Antialiasing, true);
+        painterFont_.reset();
     }
     return painter_.get();
 }
@@ -199,6 +213,7 @@ bool DynapdfMBS::Append()
         if (painter_ && painter_->isActive())
             painter_->end();
         device_ = pageDeviceHandler(rec_.pages + 1);
+        forgetMeasures();
         if (!painter()) {
             raise(ErrState, QStringLiteral("Cannot start the page"));
             return false;
@@ -229,6 +244,7 @@ void DynapdfMBS::listFonts()
     fontsListed_ = true;
     found_.clear();
     loaded_.clear();
+    forgetMeasures();
 }
 
 const HostFont* DynapdfMBS::findFont(const QString& name, int32_t style)
@@ -277,6 +293,9 @@ std::optional<QFont> DynapdfMBS::loadFont(const HostFont& host)
     const auto known = loaded_.constFind(&host);
     if (known != loaded_.constEnd())
         return *known;
+    // Loading a face can add a font file to Qt's database, which may then resolve a family
+    // measured before to another face.
+    forgetMeasures();
     // Qt's font matching is only trusted when it resolves to the very family and style asked for.
     const auto resolvesTo = [](const QFont& f, const QString& family, const QString& style) {
         const QFontInfo info(f);
@@ -329,6 +348,7 @@ int32_t DynapdfMBS::SetFontEx(const QString& name, int32_t style, double size, b
     f->setPointSizeF(size > 0 ? size : 1.0);
     font_ = *f;
     hasFont_ = true;
+    current_ = nullptr;
     return 0;
 }
 
@@ -337,41 +357,103 @@ bool DynapdfMBS::ChangeFontSize(double size)
     if (!hasFont_ || size <= 0)
         return false;
     font_.setPointSizeF(size);
+    current_ = nullptr;
     return true;
 }
 
-std::optional<QFontMetricsF> DynapdfMBS::metrics()
+double DynapdfMBS::Measures::width(const QString& line)
+{
+    // Bounded, for a document that measures ever new texts in one font and size.
+    constexpr qsizetype mostWidths = 4096;
+    const auto known = widths.constFind(line);
+    if (known != widths.constEnd())
+        return *known;
+    if (widths.size() >= mostWidths)
+        widths.clear();
+    const double w = metrics.horizontalAdvance(line);
+    widths.insert(line, w);
+    return w;
+}
+
+bool DynapdfMBS::Measures::holds(QChar c)
+{
+    const auto held = [&] {
+        if (!face)
+            face = QRawFont::fromFont(font);
+        return face->supportsCharacter(c);
+    };
+    // The few characters of most texts are asked about again and again.
+    if (c.unicode() >= ascii.size())
+        return held();
+    int8_t& known = ascii[c.unicode()];
+    if (known == 0)
+        known = held() ? 1 : -1;
+    return known > 0;
+}
+
+DynapdfMBS::Measures* DynapdfMBS::measures()
 {
     if (!hasFont_ || !device_) {
         raise(ErrState, QStringLiteral("No font or no document to measure text with"));
-        return std::nullopt;
+        return nullptr;
     }
-    // The page lays text out in the device's own metrics: measured on the same device, the
-    // sizes are the ones the text takes there.
-    return QFontMetricsF(font_, device_);
+    if (current_)
+        return current_;
+    // Bounded, for a document that measures in ever new sizes.
+    constexpr size_t mostFonts = 512;
+    auto known = measured_.find(font_);
+    if (known == measured_.end()) {
+        if (measured_.size() >= mostFonts)
+            measured_.clear();
+        // The page lays text out in the device's own metrics: measured on the same device, the
+        // sizes are the ones the text takes there.
+        known = measured_.emplace(font_, Measures(QFont(font_, device_))).first;
+    }
+    current_ = &known->second;
+    return current_;
+}
+
+void DynapdfMBS::forgetPictures()
+{
+    replacements_.clear();
+    standInsDrawn_.clear();
+    pictureLost_ = false;
+}
+
+void DynapdfMBS::forgetMeasures()
+{
+    current_ = nullptr;
+    measured_.clear();
 }
 
 double DynapdfMBS::GetTextWidth(const QString& text)
 {
-    const std::optional<QFontMetricsF> m = metrics();
+    Measures* m = measures();
     if (!m)
         return -1;
+    if (!text.contains(QLatin1Char('\n')))
+        return m->width(text);
     double widest = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, m->horizontalAdvance(line));
+        widest = std::max(widest, m->width(line));
     return widest;
 }
 
 double DynapdfMBS::GetAscent()
 {
-    const std::optional<QFontMetricsF> m = metrics();
-    return m ? m->ascent() : -1;
+    const Measures* m = measures();
+    return m ? m->metrics.ascent() : -1;
 }
 
 double DynapdfMBS::GetDescent()
 {
-    const std::optional<QFontMetricsF> m = metrics();
-    return m ? m->descent() : -1;
+    const Measures* m = measures();
+    return m ? m->metrics.descent() : -1;
+}
+
+double DynapdfMBS::widthSlack(const QString& text)
+{
+    return static_cast<double>(text.size()) * 2 * 2 / 64;
 }
 
 bool DynapdfMBS::SetLineWidth(double width)
@@ -495,18 +577,77 @@ bool DynapdfMBS::WriteFTextEx(double x, double y, double width, double height, i
     option.setWrapMode(QTextOption::NoWrap);
     const double top = toQtY(y);
     const QRectF box(x, top, width, height < 0 ? PageHeight * 4 : height);
-    p->setFont(font_);
+    // The painter keeps the font it was given, with the face it resolved for its device: set
+    // again, the same font would be resolved again for every text.
+    if (painterFont_ != font_) {
+        p->setFont(font_);
+        painterFont_ = font_;
+    }
     p->setPen(QPen(fill_));
-    p->drawText(box, linesInBox(text, width), option);
+    // Drawn into its box, a text is laid out in lines anew, which for the one line of
+    // nearly every text costs more than drawing it at the point Qt's layout puts it.
+    const QString lines = linesInBox(text, width);
+    const std::optional<QPointF> origin = drawLinesAtOrigin ? lineOrigin(lines, box, horizontal) : std::nullopt;
+    if (origin)
+        p->drawText(*origin, lines);
+    else
+        p->drawText(box, lines, option);
     return true;
+}
+
+std::optional<QPointF> DynapdfMBS::lineOrigin(const QString& line, const QRectF& box, Qt::Alignment horizontal)
+{
+    // One line of left-to-right text that ends in a digit: its last glyph is the digit's own,
+    // with no blank after it, so Qt lays the line out as wide as GetTextWidth measures it, plus
+    // the ink of that glyph reaching past its advance.
+    if (line.isEmpty() || line.back() < QLatin1Char('0') || line.back() > QLatin1Char('9') || line.isRightToLeft())
+        return std::nullopt;
+    for (const QChar c : line) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            return std::nullopt;
+    }
+    Measures* m = measures();
+    if (!m)
+        return std::nullopt;
+    // Every character from the face itself: a glyph another face stands in with would raise the
+    // line to that face's ascent.
+    for (const QChar c : line)
+        if (!m->holds(c))
+            return std::nullopt;
+    const double advance = m->width(line);
+    // The ink past the advance in Qt's 1/64 points, cut towards zero.
+    const double overhang = -std::min(0.0, static_cast<int>(m->metrics.rightBearing(line.back()) * 64) / 64.0);
+    const double natural = advance + overhang;
+    // Qt clips a text whose natural extent its box does not hold: that text is left to Qt.
+    double left = 0, inkLeft = 0;
+    if (horizontal & Qt::AlignRight) {
+        left = box.width() - advance;
+        inkLeft = box.width() - natural;
+    } else if (horizontal & Qt::AlignHCenter) {
+        left = (box.width() - advance) / 2;
+        inkLeft = (box.width() - natural) / 2;
+    }
+    if (!box.contains(QRectF(box.x() + inkLeft, box.y(), natural, m->metrics.height())))
+        return std::nullopt;
+    // The line's top is the box's top in whole 1/64 points (cut towards zero), its baseline the
+    // font's ascent below that.
+    const double top = static_cast<int>(box.y() * 64) / 64.0;
+    return QPointF(box.x() + left, top + m->metrics.ascent());
 }
 
 QString DynapdfMBS::linesInBox(const QString& text, double width)
 {
-    const QFontMetricsF m(font_, device_);
+    Measures* m = measures();
+    if (!m)
+        return text;
+    // Mostly one line, just measured by the caller at the size in force.
+    if (!text.contains(QLatin1Char('\n')) && m->width(text) <= width)
+        return text;
     QStringList lines;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (m.horizontalAdvance(line) <= width) {
+        if (m->width(line) <= width) {
             lines << line;
             continue;
         }
@@ -531,13 +672,42 @@ bool DynapdfMBS::InsertImageEx(double x, double y, double width, double height, 
     if (!p)
         return false;
     QString error;
-    const QImage image = readImage(file, index, &error);
-    if (image.isNull()) {
+    const std::shared_ptr<DynapdfPicture> picture = readPicture(file, index, &error);
+    if (!picture) {
         raise(ErrImage, error);
         return false;
     }
     const QRectF r = toQtBox(x, y, width, height);
-    p->drawImage(r, image);
+    if (!keepPictureStreams || device_ != writer_.get()) {
+        p->drawImage(r, picture->image);
+        return true;
+    }
+    if (!picture->standInTried) {
+        picture->standIn = PdfPictureStreams::standInFor(picture->image);
+        picture->standInTried = true;
+    }
+    if (!picture->standIn) {
+        p->drawImage(r, picture->image);
+        return true;
+    }
+    // The stand-in's object is written when it is first drawn in the document, as the
+    // picture's would be: it is replaced by the picture's when the document is saved.
+    const PdfPictureStreams::StandIn& standIn = *picture->standIn;
+    const qsizetype before = bytes_.size();
+    p->drawImage(r, standIn.image);
+    const qint64 drawn = standIn.image.cacheKey();
+    if (bytes_.size() == before && standInsDrawn_.contains(drawn))
+        return true;
+    const std::optional<PdfPictureStreams::ImageObject> object =
+        PdfPictureStreams::imageObjectIn(bytes_, before, bytes_.size());
+    if (!object || object->dictionary != standIn.dictionary) {
+        // The document now shows the stand-in: it must not be saved.
+        pictureLost_ = true;
+        raise(ErrImage, QStringLiteral("Cannot embed the picture ") + file);
+        return false;
+    }
+    standInsDrawn_.insert(drawn);
+    replacements_.push_back({*object, picture->standIn});
     return true;
 }
 
@@ -553,10 +723,13 @@ bool DynapdfMBS::CloseFile()
     const bool ended = p && p->end();
     painter_.reset();
     device_ = nullptr;
+    forgetMeasures();
     writer_.reset();
     buffer_.reset();
     pageOpen_ = false;
-    if (!ended || bytes_.isEmpty()) {
+    const bool pictured = !pictureLost_ && PdfPictureStreams::replaceStreams(bytes_, std::move(replacements_));
+    forgetPictures();
+    if (!ended || bytes_.isEmpty() || !pictured) {
         bytes_.clear();
         raise(ErrFile, QStringLiteral("Cannot finish the document ") + path_);
         return false;

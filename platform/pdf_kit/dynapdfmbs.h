@@ -5,6 +5,8 @@
 // writes it to its file in one atomic save, so a failed report never touches the file.
 #pragma once
 
+#include "platform/pdf_kit/picturestreams.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -13,14 +15,19 @@
 #include <QHash>
 #include <QPair>
 #include <QPainterPath>
+#include <QRawFont>
+#include <QSet>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QPaintDevice;
+
 class QPainter;
 class QPdfWriter;
 
@@ -128,6 +135,13 @@ public:
     double GetAscent();
     // The descent in points of the font and size in force, likewise.
     double GetDescent();
+    // How much narrower text may measure at a larger size than at a smaller one. The kit
+    // measures in the faces' design metrics (they are loaded without hinting): each glyph's
+    // advance and kerning is proportional to the size the face is scaled to, which never
+    // shrinks as the size grows, and rounded to 1/64 of a point. Only the rounding can make a
+    // larger size measure narrower, by less than 2/64 of a point for each such term, of which
+    // a character brings two at most.
+    static double widthSlack(const QString& text);
     bool SetLineWidth(double width);
     static uint32_t RGB(int32_t red, int32_t green, int32_t blue);
     bool SetFillColor(uint32_t colour);
@@ -143,7 +157,9 @@ public:
     // that does not fit).
     bool WriteFTextEx(double x, double y, double width, double height, int32_t align, const QString& text);
     // Draws the file's picture number index (from 1) scaled into the box, without lossy
-    // re-encoding. An unreadable file raises Event_Error.
+    // re-encoding. An unreadable file raises Event_Error. The picture's compressed stream is
+    // made once per process (picturestreams.h); should Qt's writer not write its stand-in as
+    // expected, Event_Error is raised and the document is not saved.
     bool InsertImageEx(double x, double y, double width, double height, const QString& file, int32_t index);
     // Finishes the document and writes it to its file in one atomic save. False when no
     // document was started or the file could not be written (the error event says why).
@@ -183,14 +199,41 @@ public:
     // Test seam: when set, each page (numbered from 1) is drawn on the device it returns
     // instead of the document, so that a test can record what a page draws.
     static inline std::function<QPaintDevice*(int32_t page)> pageDeviceHandler;
+    // Whether a picture's compressed stream is made once per process (picturestreams.h), and
+    // whether a text of one line is drawn at the point Qt's layout of its box would put it;
+    // tests turn them off to compare with the document Qt writes when it draws the picture
+    // itself and lays every text out in its box.
+    static inline bool keepPictureStreams = true;
+    static inline bool drawLinesAtOrigin = true;
 
 private:
     QPainter* painter();
     // The painter while a page is open; null between pages.
     QPainter* pagePainter();
-    // The metrics of the font and size in force on the page's device; empty (and the error
-    // event) without a font or a document.
-    std::optional<QFontMetricsF> metrics();
+    // What one font at one size measures on the page's device: its metrics, and the width of
+    // each line measured in it so far (a report measures the same few texts over and over).
+    struct Measures {
+        // font: the font in force as the device resolves it.
+        explicit Measures(const QFont& onDevice) : metrics(onDevice), font(onDevice) {}
+        double width(const QString& line);
+        QFontMetricsF metrics;
+        QFont font;
+        QHash<QString, double> widths;
+        // Whether the face itself holds c, without the faces Qt takes glyphs it lacks from.
+        bool holds(QChar c);
+        std::optional<QRawFont> face;
+        std::array<int8_t, 128> ascii{};   // of the first 128 characters: 1 held, -1 not, 0 not yet known
+    };
+    struct FontHash {
+        size_t operator()(const QFont& f) const noexcept { return qHash(f); }
+    };
+    // The measures of the font and size in force; null (and the error event) without a font or
+    // a document.
+    Measures* measures();
+    // Forgets the picture streams to replace: the document ended or a new one began.
+    void forgetPictures();
+    // Forgets every measure: the document, its device or the faces it can load changed.
+    void forgetMeasures();
     double toQtY(double y) const;
     QPointF toQt(double x, double y) const { return QPointF(x, toQtY(y)); }
     QRectF toQtBox(double x, double y, double width, double height) const;
@@ -198,6 +241,10 @@ private:
     // of text that measures within the width as it is; a wider one broken where Qt's wrapping
     // breaks it at that width.
     QString linesInBox(const QString& text, double width);
+    // Where Qt's drawing of line into box (aligned at the top, not wrapped) puts the line's
+    // origin, for a line that Qt lays out as GetTextWidth measures it and draws unclipped; empty
+    // for any other text, which is then drawn into its box.
+    std::optional<QPointF> lineOrigin(const QString& line, const QRectF& box, Qt::Alignment horizontal);
     void applyPen();
     void raise(int32_t code, const QString& message);
     void listFonts();
@@ -225,8 +272,19 @@ private:
     QHash<const HostFont*, QFont> loaded_;
     QFont font_;
     bool hasFont_ = false;
+    // The measures of each font and size measured on device_, kept until the document ends,
+    // its device changes or a face is loaded; current_: those of font_, once looked up.
+    std::unordered_map<QFont, Measures, FontHash> measured_;
+    Measures* current_ = nullptr;
+    // The font last given to the painter since it began on its device.
+    std::optional<QFont> painterFont_;
     QColor fill_ = Qt::black;
     QColor stroke_ = Qt::black;
     double lineWidth_ = 1.0;
     QPainterPath path_qt_;
+    // The pictures' stand-ins drawn in the document (by cache key), the streams CloseFile puts
+    // in their place, and whether a stand-in was drawn that cannot be replaced.
+    QSet<qint64> standInsDrawn_;
+    std::vector<PdfPictureStreams::Replacement> replacements_;
+    bool pictureLost_ = false;
 };

@@ -1,8 +1,10 @@
 #include "poppler.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace Poppler {
 
@@ -51,6 +53,32 @@ std::vector<Word> words(const QString& pdf)
                        pageNumber});
     }
     return out;
+}
+
+QByteArray bytesWithoutDate(const QString& pdf)
+{
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray bytes = file.readAll();
+    static const QRegularExpression date(QStringLiteral("/CreationDate \\(D:[0-9]+Z\\)"));
+    const QRegularExpressionMatch m = date.match(QString::fromLatin1(bytes));
+    if (m.hasMatch())
+        bytes.remove(m.capturedStart(), m.capturedLength());
+    return bytes;
+}
+
+QString firstDifference(const QByteArray& a, const QByteArray& b)
+{
+    qsizetype at = 0;
+    while (at < a.size() && at < b.size() && a.at(at) == b.at(at))
+        ++at;
+    if (at == a.size() && at == b.size())
+        return QString();
+    const auto around = [at](const QByteArray& bytes) {
+        return QString::fromLatin1(bytes.mid(std::max<qsizetype>(0, at - 40), 80).toPercentEncoding(" /<>()[]\n"));
+    };
+    return QStringLiteral("at byte %1 of %2 / %3: \"%4\" / \"%5\"").arg(at).arg(a.size()).arg(b.size()).arg(around(a), around(b));
 }
 
 QString info(const QString& pdf, const QString& key)

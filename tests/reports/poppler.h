@@ -1,6 +1,7 @@
 // The poppler command-line tools the PDF tests read documents back with.
 #pragma once
 
+#include <QByteArray>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,12 @@ struct Word {
     int page = 0;
 };
 std::vector<Word> words(const QString& pdf);
+
+// The bytes of a PDF file without its creation date, the one thing in which two documents Qt's
+// writer writes from the same drawing differ; empty when the file cannot be read.
+QByteArray bytesWithoutDate(const QString& pdf);
+// Where two documents' bytes first differ, with the text around it in each; empty when equal.
+QString firstDifference(const QByteArray& a, const QByteArray& b);
 
 // The value of a "Key: value" line of pdfinfo.
 QString info(const QString& pdf, const QString& key);

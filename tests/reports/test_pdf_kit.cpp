@@ -2,6 +2,7 @@
 // enumerated name only, failures reported through the error event, and what a written
 // document holds.
 #include "platform/pdf_kit/dynapdfmbs.h"
+#include "platform/pdf_kit/picturestreams.h"
 #include "platform/safefile.h"
 #include "font_files.h"
 #include "poppler.h"
@@ -13,10 +14,16 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
+#include <functional>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -289,6 +296,61 @@ TEST_F(PdfKit, FailuresRaiseTheErrorEventAndWriteNothing)
     EXPECT_EQ(old.readAll(), QByteArray("previous report"));
 }
 
+// The kit keeps what it measured for as long as it holds: a width, an ascent or a descent is
+// always the one the font and size in force take on the device the page is drawn on, after
+// any change of face, size or device, and no measurement outlives its document.
+TEST_F(PdfKit, MeasurementsFollowTheFaceSizeAndDeviceInForce)
+{
+    QImage pages[] = {QImage(100, 100, QImage::Format_RGB32), QImage(100, 100, QImage::Format_RGB32)};
+    pages[0].setDotsPerMeterX(2835);   // 72 dpi, as the document's own device
+    pages[0].setDotsPerMeterY(2835);
+    pages[1].setDotsPerMeterX(5669);   // 144 dpi
+    pages[1].setDotsPerMeterY(5669);
+    DynapdfMBS::pageDeviceHandler = [&pages](int32_t page) { return &pages[(page - 1) % 2]; };
+    const auto reset = qScopeGuard([] { DynapdfMBS::pageDeviceHandler = nullptr; });
+
+    RecordingDoc doc;
+    ASSERT_TRUE(doc.CreateNewPDF(dir.filePath(QStringLiteral("m.pdf"))));
+    const QString texts[] = {QStringLiteral("33.33333"), QStringLiteral("1e+308"), QStringLiteral(" "),
+                             QStringLiteral("打样机 1"), QStringLiteral("two\nlines, the second longer")};
+    // What a measurement made afresh on device gives.
+    const auto fresh = [&](const QPaintDevice& device, const QString& text) {
+        const QFontMetricsF m(doc.currentFont(), &device);
+        double widest = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            widest = std::max(widest, m.horizontalAdvance(line));
+        return std::tuple(widest, m.ascent(), m.descent());
+    };
+    std::map<std::pair<QString, double>, double> firstPage;   // widths of "33.33333" by face and size
+    for (const QImage& page : pages) {
+        ASSERT_TRUE(doc.Append());
+        for (int round = 0; round < 2; ++round)   // measured again, from what the kit kept
+            for (const QString& face : {QStringLiteral("LiberationSans"), QStringLiteral("DejaVuSans")}) {
+                ASSERT_EQ(doc.SetFontEx(face, 0, 8, true, 39), 0) << face.toStdString();
+                for (double size : {8.0, 7.3, 2.0, 8.0}) {
+                    doc.ChangeFontSize(size);
+                    for (const QString& text : texts) {
+                        SCOPED_TRACE(QStringLiteral("%1 at %2 pt on a page of %3 dpi: \"%4\"")
+                                         .arg(face).arg(size).arg(page.logicalDpiY()).arg(text).toStdString());
+                        EXPECT_EQ(std::tuple(doc.GetTextWidth(text), doc.GetAscent(), doc.GetDescent()),
+                                  fresh(page, text));
+                    }
+                    const double w = doc.GetTextWidth(QStringLiteral("33.33333"));
+                    const std::pair<QString, double> key(face, size);
+                    if (&page == &pages[0])
+                        firstPage[key] = w;
+                    else
+                        EXPECT_NE(w, firstPage[key]) << "the page of twice the resolution measures wider";
+                }
+            }
+    }
+    EXPECT_TRUE(doc.errors.isEmpty()) << doc.errors.join(QLatin1Char('|')).toStdString();
+    doc.CloseFile();   // drawn on the page devices, the document itself holds nothing to write
+    doc.errors.clear();
+    EXPECT_EQ(doc.GetTextWidth(QStringLiteral("33.33333")), -1) << "no document, nothing to measure on";
+    EXPECT_EQ(doc.errors.size(), 1);
+}
+
 TEST_F(PdfKit, WrittenDocumentIsA4WithItsInformationTextAndEmbeddedFonts)
 {
     if (!Poppler::available())
@@ -511,3 +573,232 @@ TEST_F(PdfKit, PictureDrawnOnEveryPageIsEmbeddedOnceAndReadAgainWhenItsFileChang
 }
 
 } // namespace
+
+namespace {
+
+// The fast ways the kit draws (a line at its origin, a picture from its kept stream) turned on
+// or off for one document.
+struct DrawingWays {
+    bool linesAtOrigin, keptPictureStreams;
+};
+
+// Writes file with draw() on pages of a kit document, in the ways given; false when anything failed.
+bool writeDrawn(const QString& file, DrawingWays ways, const std::function<bool(RecordingDoc&)>& draw)
+{
+    DynapdfMBS::drawLinesAtOrigin = ways.linesAtOrigin;
+    DynapdfMBS::keepPictureStreams = ways.keptPictureStreams;
+    RecordingDoc doc;
+    const bool ok = doc.CreateNewPDF(file) && draw(doc) && doc.CloseFile() && doc.errors.isEmpty();
+    EXPECT_TRUE(doc.errors.isEmpty()) << doc.errors.join(QLatin1Char('|')).toStdString();
+    DynapdfMBS::drawLinesAtOrigin = true;
+    DynapdfMBS::keepPictureStreams = true;
+    return ok;
+}
+
+} // namespace
+
+// A text of one line drawn at the origin the kit works out is the text Qt writes when it lays it
+// out in its box: the documents are the same bytes, for every face the report uses, sizes,
+// alignments, boxes as wide as the text or a little narrower (wrapped or clipped by Qt) or wider,
+// box edges between 1/64 points, and texts the kit leaves to Qt's layout (several lines, tabs,
+// right to left, blanks at the end).
+TEST_F(PdfKit, ALineDrawnAtItsOriginIsTheTextQtLaysOutInItsBox)
+{
+    const QString faces[] = {QStringLiteral("LiberationSans"), QStringLiteral("WenQuanYiMicroHei"),
+                             QStringLiteral("DejaVuSans")};
+    const QString texts[] = {QStringLiteral("1e-05"), QStringLiteral("33.33333"), QStringLiteral("Quorvanel Certification"),
+                             QStringLiteral("∆E 2000"), QStringLiteral("Müller 作业 打样"), QStringLiteral(" leading"),
+                             QStringLiteral("trailing "), QStringLiteral("two\nlines"), QStringLiteral("tab\tstop"),
+                             QStringLiteral("שלום עולם"), QStringLiteral("office ﬁle"), QStringLiteral("&&"),
+                             QStringLiteral("zero\u200Bwidth"), QStringLiteral("作业 3.14159"), QStringLiteral("-0.00"),
+                             QStringLiteral("99.99999"), QStringLiteral("Quorvanel 1.0.7")};
+    const auto draw = [&](RecordingDoc& doc) {
+        doc.SetPageCoords(0);
+        double top = 830.013;
+        if (!doc.Append())
+            return false;
+        for (const QString& face : faces) {
+            if (doc.SetFontEx(face, 0, 8, true, 39) != 0)
+                return false;
+            for (double size : {8.0, 7.3, 2.0, 24.0}) {
+                doc.ChangeFontSize(size);
+                for (const QString& text : texts)
+                    for (int32_t align : {0, 1, 2})
+                        for (double over : {-0.5, 0.0, 0.5, 40.0}) {   // the box's width less the text's
+                            const double width = doc.GetTextWidth(text) + over;
+                            const double height = over == 0.5 ? 3.0 : -1.0;   // a box too low for its line
+                            if (!doc.WriteFTextEx(100.37 + over, top, width, height, align, text))
+                                return false;
+                            top -= size + 0.71;
+                            if (top < 20) {
+                                if (!doc.Append())
+                                    return false;
+                                top = 829.9;
+                            }
+                        }
+            }
+        }
+        return true;
+    };
+    const QString laidOut = dir.filePath(QStringLiteral("laid-out.pdf"));
+    const QString atOrigin = dir.filePath(QStringLiteral("at-origin.pdf"));
+    ASSERT_TRUE(writeDrawn(laidOut, {false, true}, draw));
+    ASSERT_TRUE(writeDrawn(atOrigin, {true, true}, draw));
+    const QByteArray expected = Poppler::bytesWithoutDate(laidOut);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(Poppler::firstDifference(Poppler::bytesWithoutDate(atOrigin), expected).toStdString(), "");
+}
+
+namespace {
+
+// Pictures of every kind Qt's writer embeds differently: opaque colours, a gradient of grey,
+// colours with transparency, and black and white of one bit.
+std::vector<std::pair<const char*, QImage>> pictureKinds()
+{
+    QImage colours(37, 23, QImage::Format_RGB32);
+    QImage grey(29, 31, QImage::Format_Grayscale8);
+    QImage transparent(17, 19, QImage::Format_ARGB32);
+    QImage bits(41, 13, QImage::Format_Mono);
+    bits.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < 41; ++y)
+        for (int x = 0; x < 41; ++x) {
+            if (x < colours.width() && y < colours.height())
+                colours.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 11) % 256, (x * y) % 256));
+            if (x < grey.width() && y < grey.height())
+                grey.setPixel(x, y, qRgb(x * 8, x * 8, x * 8));
+            if (x < transparent.width() && y < transparent.height())
+                transparent.setPixel(x, y, qRgba(200, x * 10, y * 10, (x + y) * 7));
+            if (x < bits.width() && y < bits.height())
+                bits.setPixel(x, y, (x + y) % 3 == 0);
+        }
+    return {{"colours", colours}, {"grey", grey}, {"transparent", transparent}, {"bits", bits}};
+}
+
+} // namespace
+
+// A picture drawn from the stream the kit keeps shows its own pixels, and the document is the one
+// Qt writes when it draws the picture itself, byte for byte: for every kind of picture, drawn on
+// two pages and at several sizes, in two documents one after the other (the second takes the
+// kept streams).
+TEST_F(PdfKit, APictureDrawnFromItsKeptStreamShowsItsOwnPixels)
+{
+    if (!Poppler::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    std::vector<std::pair<const char*, QString>> files;
+    for (const auto& [kind, image] : pictureKinds()) {
+        files.emplace_back(kind, dir.filePath(QString::fromLatin1(kind) + QStringLiteral(".png")));
+        ASSERT_TRUE(image.save(files.back().second, "PNG"));
+    }
+    const auto draw = [&](RecordingDoc& doc) {
+        for (int page = 1; page <= 2; ++page) {
+            if (!doc.Append() || doc.SetFontEx(QStringLiteral("LiberationSans"), 0, 8, true, 39) != 0)
+                return false;
+            double x = 20;
+            for (const auto& [kind, file] : files) {
+                // Pen and brush of other colours than the text's, as a patch of the report leaves them.
+                doc.SetFillColor(DynapdfMBS::RGB(200, 40, 90));
+                doc.SetStrokeColor(DynapdfMBS::RGB(10, 120, 250));
+                if (!doc.Rectangle(x, 700, 30, 20, DynapdfMBS::FillModeFillStroke)
+                    || !doc.InsertImageEx(x, 600, 60 + page * 10, 45.5, file, 1)
+                    || !doc.WriteFTextEx(x, 590, 100, -1, 0, QString::fromLatin1(kind)))
+                    return false;
+                x += 120;
+            }
+        }
+        return true;
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round == 1 ? "the first document" : "the next document");
+        const QString itself = dir.filePath(QStringLiteral("itself-%1.pdf").arg(round));
+        const QString kept = dir.filePath(QStringLiteral("kept-%1.pdf").arg(round));
+        ASSERT_TRUE(writeDrawn(itself, {true, false}, draw));
+        ASSERT_TRUE(writeDrawn(kept, {true, true}, draw));
+        const QByteArray expected = Poppler::bytesWithoutDate(itself);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(Poppler::firstDifference(Poppler::bytesWithoutDate(kept), expected).toStdString(), "");
+
+        // The pictures as pdfimages takes them out of the document: each once, with its pixels.
+        const QString prefix = dir.filePath(QStringLiteral("out-%1").arg(round));
+        Poppler::run(QStringLiteral("pdfimages"), {QStringLiteral("-png"), kept, prefix});
+        const QImage colours(prefix + QStringLiteral("-000.png"));
+        ASSERT_FALSE(colours.isNull());
+        EXPECT_EQ(colours.convertToFormat(QImage::Format_RGB888),
+                  pictureKinds().front().second.convertToFormat(QImage::Format_RGB888));
+        const QImage grey(prefix + QStringLiteral("-001.png"));
+        EXPECT_EQ(grey.convertToFormat(QImage::Format_RGB888),
+                  pictureKinds().at(1).second.convertToFormat(QImage::Format_RGB888));
+    }
+}
+
+// The kept stream goes only where Qt's writer wrote its stand-in as expected: an image object
+// read from anything else is refused, and a document whose cross-reference table is not Qt's is
+// left as it is.
+TEST(PdfPictureStreams, OnlyTheObjectQtWroteIsReadAndReplaced)
+{
+    QImage picture(5, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            picture.setPixel(x, y, qRgb(x * 50, y * 60, 7));
+    const std::shared_ptr<const PdfPictureStreams::StandIn> standIn = PdfPictureStreams::standInFor(picture);
+    ASSERT_TRUE(standIn);
+
+    // A document holding the stand-in, and where its object lies.
+    QByteArray bytes;
+    qsizetype from = 0, to = 0;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
+        from = bytes.size();
+        painter.drawImage(QRectF(10, 10, 50, 40), standIn->image);
+        to = bytes.size();
+        painter.drawImage(QRectF(10, 60, 50, 40), picture);   // a second image after it
+    }
+    const std::optional<PdfPictureStreams::ImageObject> object = PdfPictureStreams::imageObjectIn(bytes, from, to);
+    ASSERT_TRUE(object.has_value());
+    EXPECT_EQ(object->dictionary, standIn->dictionary);
+    EXPECT_FALSE(PdfPictureStreams::imageObjectIn(bytes, from + 1, to)) << "not from its start";
+    EXPECT_FALSE(PdfPictureStreams::imageObjectIn(bytes, from, to - 1)) << "not to its end";
+    EXPECT_FALSE(PdfPictureStreams::imageObjectIn(bytes, from, bytes.indexOf("xref"))) << "two images";
+
+    // Replaced, the stand-in's object is the picture's, with its dictionary and stream, and every
+    // offset of the table still names its object.
+    QByteArray replaced = bytes;
+    ASSERT_TRUE(PdfPictureStreams::replaceStreams(replaced, {{*object, standIn}}));
+    const qsizetype added = replaced.size() - bytes.size();
+    const std::optional<PdfPictureStreams::ImageObject> itsObject =
+        PdfPictureStreams::imageObjectIn(replaced, from, to + added);
+    ASSERT_TRUE(itsObject.has_value());
+    EXPECT_EQ(itsObject->dictionary, standIn->pictureDictionary);
+    EXPECT_EQ(itsObject->lengthObject, object->lengthObject);
+    EXPECT_EQ(replaced.mid(itsObject->streamAt, itsObject->streamLength), standIn->stream);
+    EXPECT_NE(standIn->dictionary, standIn->pictureDictionary) << "a stand-in of one bit for a picture in colour";
+    const qsizetype xref = replaced.lastIndexOf("xref\n0 ");
+    const qsizetype startxref = replaced.lastIndexOf("startxref\n");
+    EXPECT_EQ(replaced.mid(startxref + 10).split('\n').value(0).trimmed().toLongLong(), xref);
+    const QList<QByteArray> rows = replaced.mid(xref, startxref - xref).split('\n');
+    int objects = 0;
+    for (int i = 3; i < rows.size(); ++i) {
+        if (!rows[i].endsWith("n "))
+            continue;
+        const qsizetype at = rows[i].left(10).toLongLong();
+        EXPECT_TRUE(replaced.mid(at).startsWith(QByteArray::number(i - 2) + " 0 obj\n")) << "object " << i - 2;
+        ++objects;
+    }
+    EXPECT_GT(objects, 5);
+
+    // Anything but Qt's table, or a replacement that names no stream of the document: unchanged.
+    for (const QByteArray& broken : {QByteArray(bytes).replace("startxref\n", "startxref \n"),
+                                     QByteArray(bytes).replace("xref\n0 ", "xref\n1 "), bytes.left(bytes.size() / 2)}) {
+        QByteArray document = broken;
+        EXPECT_FALSE(PdfPictureStreams::replaceStreams(document, {{*object, standIn}}));
+        EXPECT_EQ(document, broken);
+    }
+    PdfPictureStreams::ImageObject elsewhere = *object;
+    elsewhere.lengthAt -= 3;
+    QByteArray document = bytes;
+    EXPECT_FALSE(PdfPictureStreams::replaceStreams(document, {{elsewhere, standIn}}));
+    EXPECT_EQ(document, bytes);
+}

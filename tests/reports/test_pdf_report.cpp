@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <csignal>
 #include <map>
+#include <random>
 
 namespace CM = ColourManager;
 
@@ -109,6 +111,38 @@ void expectASpaceApart(const std::vector<Poppler::Word>& row, double heightAt8, 
             << "\"" << a.text.toStdString() << "\" and \"" << b.text.toStdString() << "\" are "
             << b.box.left() - a.box.right() << " points apart, a space is " << space;
     }
+}
+
+// The fitting rule as it first stood, kept here as the reference the faster search must agree
+// with: every size tried upwards from the smallest until one does not fit.
+double climbingFit(double start, int divisions, double room, const std::function<double(double)>& needed)
+{
+    if (start <= TextFitting::smallestSize || divisions < 1)
+        return TextFitting::smallestSize;
+    if (needed(start) <= room)
+        return start;
+    double fitted = TextFitting::smallestSize;
+    for (double step = std::round(TextFitting::smallestSize * divisions) + 1;; ++step) {
+        const double candidate = step / divisions;
+        if (candidate >= start || !(needed(candidate) <= room))
+            break;
+        fitted = candidate;
+    }
+    return fitted;
+}
+
+// The rooms at which the fitted size changes for needed from start down: each width a size
+// on the grid takes, and a little less.
+std::vector<double> edgeRooms(double start, int divisions, const std::function<double(double)>& needed)
+{
+    std::vector<double> rooms;
+    for (double step = std::round(TextFitting::smallestSize * divisions); step / divisions <= start; ++step)
+        for (double room : {needed(step / divisions), needed(step / divisions) - 1.0 / 128})
+            rooms.push_back(room);
+    rooms.push_back(needed(start));
+    std::sort(rooms.begin(), rooms.end());
+    rooms.erase(std::unique(rooms.begin(), rooms.end()), rooms.end());
+    return rooms;
 }
 
 } // namespace
@@ -566,6 +600,156 @@ TEST_F(ReportTest, PageTextsFollowIsoModeMethodAndDateFormat)
             EXPECT_FALSE(all.contains(QString::fromUtf8(s))) << c.method << " " << s;
         EXPECT_EQ(all.count(QStringLiteral("Measured Tolerance")), c.iso ? 2 : 1) << c.method;
     }
+}
+
+namespace {
+
+// The factory chart, measured near its reference values.
+void measureTheFactoryChart()
+{
+    ASSERT_TRUE(App::loadchartfromfolder(QStringLiteral("Quorvanel ISO - ISO Coated v2 (ECI).vqk"),
+                                         qEnvironmentVariable("QV_PACKAGE_DIR") + QStringLiteral("/Resources/Charts")));
+    auto& t = *CM::targetcolours;
+    auto& m = *CM::colours;
+    for (int i = 0; i < CM::numpatchesintarget; ++i) {
+        m.L.at(i) = t.L.at(i) + 0.37 * (i % 5);
+        m.a.at(i) = t.a.at(i) - 0.21 * (i % 3);
+        m.b.at(i) = t.b.at(i) + 0.55 * (i % 4);
+        m.active.at(i) = true;
+    }
+    ASSERT_TRUE(CM::recalculatede());
+    CM::finished = true;
+}
+
+// A measured chart whose values and names are too long for their room at the row's size.
+void measureAChartOfManyDigitValues()
+{
+    TestSupport::setMeasuredChart(73);
+    const double values[] = {33.33333, 1e308, -1e308, 99.99999, 12345.678, -123.4567, 1e-05, 100.5, 7};
+    auto& t = *CM::targetcolours;
+    auto& m = *CM::colours;
+    for (int i = 0; i < 73; ++i) {
+        const auto v = [&](int k) { return values[(i + k) % std::size(values)]; };
+        t.cyan[i] = v(0);
+        t.magenta[i] = v(1);
+        t.yellow[i] = v(2);
+        t.black[i] = v(3);
+        t.L[i] = v(4);
+        t.a[i] = v(5);
+        t.b[i] = v(6);
+        m.L[i] = v(7);
+        m.a[i] = v(8);
+        m.b[i] = v(0) / 3;
+        m.deltaE[i] = v(1) / 7;
+        m.deltaH[i] = v(2) / 9;
+    }
+    CM::companyname = QStringLiteral("Société Ünïcode d'impression et de reproduction 打样 3.14159265358979");
+    CM::currentprinter = QStringLiteral("Proofer 33.33333333 with a long name");
+}
+
+// The charts the report-wide comparisons draw, each with the job name it is printed for.
+struct ComparedChart {
+    const char* what;
+    void (*measure)();
+    QString job;
+};
+const ComparedChart comparedCharts[] = {
+    {"the factory chart", measureTheFactoryChart, QStringLiteral("Job 1")},
+    {"a chart of many-digit values", measureAChartOfManyDigitValues,
+     QStringLiteral("A job name long enough to be drawn smaller than its row 1234567890 Müller 作业")},
+};
+
+// Runs compare for the report in English, Italian and Chinese on each compared chart, measured;
+// stops at the first fatal failure.
+void forEachComparedReport(const QString& resources, const std::function<void(const char*, const ComparedChart&)>& compare)
+{
+    for (const char* language : {"en", "it", "zh_CN"})
+        for (const ComparedChart& chart : comparedCharts) {
+            SCOPED_TRACE(std::string(language) + ", " + chart.what);
+            ASSERT_TRUE(TestSupport::usePackageLanguage(resources, QString::fromLatin1(language), QString::fromLatin1(language)));
+            chart.measure();
+            if (::testing::Test::HasFatalFailure())
+                return;
+            compare(language, chart);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+}
+
+} // namespace
+
+// The report draws every text at the size and place the climbing rule gives it: its words
+// stand in the same boxes whether the fits are searched for or climbed to, in English, Italian
+// and Chinese, on the factory chart measured near its reference and on a chart whose values
+// and names are too long for their room at the row's size.
+TEST_F(ReportTest, FittedTextsStandWhereTheClimbingRulePutsThem)
+{
+    if (!Poppler::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    int fits = 0;        // fits made by the climb
+    int smaller = 0;     // ... of them below the size they started from
+    const auto climbNoMore = qScopeGuard([] { TextFitting::ruleHandler = nullptr; });
+    const ComparedChart* charts = comparedCharts;
+    forEachComparedReport(env->resources(), [&](const char* language, const ComparedChart& chart) {
+        TextFitting::ruleHandler = [&](double start, int divisions, double room, const std::function<double(double)>& needed) {
+            const double size = climbingFit(start, divisions, room, needed);
+            ++fits;
+            smaller += size < start;
+            return size;
+        };
+        const QString climbed =
+            writeReport(QStringLiteral("climbed-%1-%2.pdf").arg(QLatin1String(language)).arg(&chart - charts), chart.job);
+        TextFitting::ruleHandler = nullptr;
+        const QString searched =
+            writeReport(QStringLiteral("searched-%1-%2.pdf").arg(QLatin1String(language)).arg(&chart - charts), chart.job);
+        ASSERT_FALSE(climbed.isEmpty() || searched.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+
+        const std::vector<Poppler::Word> expected = Poppler::words(climbed);
+        const std::vector<Poppler::Word> found = Poppler::words(searched);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(found.size(), expected.size());
+        for (size_t i = 0; i < std::min(found.size(), expected.size()); ++i) {
+            const Poppler::Word& a = found[i];
+            const Poppler::Word& b = expected[i];
+            if (a.text != b.text || a.box != b.box || a.page != b.page) {
+                ADD_FAILURE() << "word " << i << " \"" << a.text.toStdString() << "\" on page " << a.page << " at "
+                              << a.box.x() << "," << a.box.y() << " size " << a.box.width() << "x" << a.box.height()
+                              << "; the climb drew \"" << b.text.toStdString() << "\" on page " << b.page << " at "
+                              << b.box.x() << "," << b.box.y() << " size " << b.box.width() << "x" << b.box.height();
+                break;
+            }
+        }
+    });
+    EXPECT_GT(smaller, 100) << "of " << fits << " fits";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+// The report is the document Qt writes when it lays every text out in its box and draws the
+// diagram picture itself, byte for byte (its date aside), though the kit draws a line of one
+// text at its origin and the picture from its kept stream: in English, Italian and Chinese, on
+// the factory chart and on a chart of many-digit values, and for a report made after another.
+TEST_F(ReportTest, TheReportIsTheDocumentQtWritesWhenItLaysOutEveryTextAndDrawsThePicture)
+{
+    if (!Poppler::available())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const auto plainAgain = qScopeGuard([] {
+        DynapdfMBS::drawLinesAtOrigin = true;
+        DynapdfMBS::keepPictureStreams = true;
+    });
+    forEachComparedReport(env->resources(), [&](const char* language, const ComparedChart& chart) {
+        const QString name = QStringLiteral("%1-%2").arg(QLatin1String(language)).arg(&chart - comparedCharts);
+        DynapdfMBS::drawLinesAtOrigin = false;
+        DynapdfMBS::keepPictureStreams = false;
+        const QString byQt = writeReport(QStringLiteral("qt-") + name + QStringLiteral(".pdf"), chart.job);
+        DynapdfMBS::drawLinesAtOrigin = true;
+        DynapdfMBS::keepPictureStreams = true;
+        const QString byKit = writeReport(QStringLiteral("kit-") + name + QStringLiteral(".pdf"), chart.job);
+        ASSERT_FALSE(byQt.isEmpty() || byKit.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        const QByteArray expected = Poppler::bytesWithoutDate(byQt);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(Poppler::firstDifference(Poppler::bytesWithoutDate(byKit), expected).toStdString(), "");
+    });
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ReportTest, FailedCriterionIsDrawnInRed)
@@ -1026,4 +1210,122 @@ TEST(TextFitting, LargestSizeThatFitsInItsSteps)
     }
     // Tenths are the doubles nearest them, as the report writes them.
     EXPECT_EQ(TextFitting::largestFittingSize(8, 10, 23, [](double s) { return 10 * s; }), 2.3);
+}
+
+// With a slack stated, the rule finds the size the climb finds, at every room where the answer
+// changes, for widths that grow with the size within that slack: proportional ones, ones that
+// keep a width over a whole point as the kit's faces do, ones that fall back by up to the slack
+// at random and ones that rise in spikes of nearly the slack. It measures far fewer sizes to do so. Where its own measurements show the
+// width falling by more than the slack, it still ends where the climb ends.
+TEST(TextFitting, TheSearchEndsWhereTheClimbEnds)
+{
+    std::mt19937 random(20261214);
+    struct Width {
+        const char* what;
+        double slack;
+        std::function<double(double)> at;
+    };
+    std::uniform_real_distribution<double> dip(0, 1);
+    std::map<double, double> noise;   // one fall per size, the same at every call
+    const auto noisy = [&](double size, double slack) {
+        auto [it, added] = noise.try_emplace(size, 0.0);
+        if (added)
+            it->second = dip(random) * slack;
+        return 5.5 * size - it->second;
+    };
+    std::map<double, double> wild;    // falls far beyond any slack
+    const auto unruly = [&](double size) {
+        auto [it, added] = wild.try_emplace(size, 0.0);
+        if (added)
+            it->second = std::uniform_real_distribution<double>(0, 30)(random);
+        return 4 * size + it->second;
+    };
+    const Width widths[] = {
+        {"proportional", 0, [](double s) { return 5.5 * s; }},
+        {"whole-point steps", 0, [](double s) { return std::floor(5.5 * std::round(s) * 64) / 64; }},
+        {"falling within the slack", 0.6, [&](double s) { return noisy(s, 0.6); }},
+        {"falling within a large slack", 12, [&](double s) { return noisy(s, 12); }},
+        // Every seventh tenth wider by nearly the slack: such a size may not fit where the five
+        // above it do, and the climb stops there.
+        {"rising in spikes within the slack", 3,
+         [](double s) { return 5.5 * s + (std::lround(s * 10) % 7 == 0 ? 2.85 : 0); }},
+    };
+    for (const Width& w : widths)
+        for (double start : {8.0, 10.0, 7.35})
+            for (int divisions : {10, 1}) {
+                int searched = 0, climbed = 0;
+                for (double room : edgeRooms(start, divisions, w.at)) {
+                    SCOPED_TRACE(std::string(w.what) + ", from " + std::to_string(start) + " in 1/"
+                                 + std::to_string(divisions) + ", room " + std::to_string(room));
+                    const double expected =
+                        climbingFit(start, divisions, room, [&](double s) { return ++climbed, w.at(s); });
+                    EXPECT_EQ(TextFitting::largestFittingSize(
+                                  start, divisions, room, [&](double s) { return ++searched, w.at(s); }, {}, w.slack),
+                              expected);
+                }
+                if (divisions == 10 && w.slack < 1) {
+                    EXPECT_LT(3 * searched, climbed) << w.what << " from " << start;
+                }
+            }
+
+    // Widths that break the premise: where the search saw it broken, its answer is the climb's.
+    int seenBroken = 0;
+    for (int round = 0; round < 200; ++round) {
+        wild.clear();
+        const double room = std::uniform_real_distribution<double>(10, 50)(random);
+        std::vector<std::pair<double, double>> seen;
+        const double found = TextFitting::largestFittingSize(
+            8, 10, room, [&](double s) { return seen.emplace_back(s, unruly(s)), seen.back().second; }, {}, 0.5);
+        bool broken = false;
+        for (const auto& [a, wa] : seen)
+            for (const auto& [b, wb] : seen)
+                broken = broken || (a < b && wa > wb + 0.5);
+        if (broken) {
+            ++seenBroken;
+            EXPECT_EQ(found, climbingFit(8, 10, room, unruly)) << "room " << room;
+        }
+    }
+    EXPECT_GT(seenBroken, 50);
+}
+
+// The slack the kit states holds for the report's faces and texts, and with it the report's
+// fits agree with the climb for every room where the answer changes: the width of a value
+// alone (the patch table) and with a space after it (the document block), from the row's size.
+TEST(TextFitting, ReportFacesKeepToTheKitsSlackAndFitAsTheClimbDoes)
+{
+    const QString texts[] = {QStringLiteral("33.33333"), QStringLiteral("1e+308"),     QStringLiteral("-1e+308"),
+                             QStringLiteral("99.99999"), QStringLiteral("100.5"),      QStringLiteral("1e-05"),
+                             QStringLiteral("-123456789.25"), QStringLiteral("12.34"), QStringLiteral("Müller 作业"),
+                             QStringLiteral("打样机 1"), QStringLiteral("Société Ünïcode"), QStringLiteral("WAVE To")};
+    int searched = 0, climbed = 0;
+    for (const QString& face : {QStringLiteral("LiberationSans"), QStringLiteral("WenQuanYiMicroHei"),
+                               QStringLiteral("DejaVuSans")}) {
+        Ruler ruler(face);
+        ASSERT_TRUE(ruler.ok()) << face.toStdString();
+        for (const QString& text : texts)
+            for (bool withSpace : {false, true}) {
+                SCOPED_TRACE((face + QStringLiteral(": \"") + text + (withSpace ? QStringLiteral("\" and a space") : QStringLiteral("\""))).toStdString());
+                const auto needed = [&](double size) {
+                    return ruler.width(text, size) + (withSpace ? ruler.space(size) : 0);
+                };
+                const double slack = DynapdfMBS::widthSlack(text) + (withSpace ? DynapdfMBS::widthSlack(QStringLiteral(" ")) : 0);
+                // Over the grid of tenths, no size measures narrower than a smaller one by more
+                // than the slack.
+                double widest = 0;
+                for (int tenth = 20; tenth <= 120; ++tenth) {
+                    const double w = needed(tenth / 10.0);
+                    EXPECT_LE(widest - w, slack) << "at " << tenth / 10.0;
+                    widest = std::max(widest, w);
+                }
+                for (double start : {8.0, 10.0})
+                    for (double room : edgeRooms(start, 10, needed)) {
+                        const double expected = climbingFit(start, 10, room, [&](double s) { return ++climbed, needed(s); });
+                        EXPECT_EQ(TextFitting::largestFittingSize(
+                                      start, 10, room, [&](double s) { return ++searched, needed(s); }, {}, slack),
+                                  expected)
+                            << "from " << start << " in a room of " << room;
+                    }
+            }
+    }
+    EXPECT_LT(3 * searched, climbed);
 }
