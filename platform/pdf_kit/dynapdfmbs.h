@@ -27,7 +27,6 @@
 #include <vector>
 
 class QPaintDevice;
-
 class QPainter;
 class QPdfWriter;
 
