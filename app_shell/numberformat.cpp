@@ -61,31 +61,33 @@ QString format(double value, QStringView mask)
     const Mask m = parseMask(mask);
 
     // Fixed-point text of the magnitude, correctly rounded from the binary value.
-    QString digits = QString::number(std::fabs(value), 'f', m.decimals);
-    QString integerPart = digits;
-    QString fraction;
-    if (const qsizetype dot = digits.indexOf(u'.'); dot >= 0) {
-        integerPart = digits.left(dot);
-        fraction = digits.mid(dot + 1);
-    }
-    // Optional decimal places drop their trailing zeros.
-    while (fraction.size() > m.requiredDecimals && fraction.endsWith(u'0'))
-        fraction.chop(1);
+    const QString digits = QString::number(std::fabs(value), 'f', m.decimals);
+    const qsizetype dot = digits.indexOf(u'.');
+    qsizetype integerStart = 0;
+    const qsizetype integerEnd = dot >= 0 ? dot : digits.size();
+    const qsizetype fractionStart = dot >= 0 ? dot + 1 : digits.size();
+    qsizetype fractionEnd = digits.size();
     // Leading zeros of the integer part only as far as the mask requires them.
-    while (integerPart.size() > m.minIntegerDigits && integerPart.startsWith(u'0'))
-        integerPart.remove(0, 1);
-    while (integerPart.size() < m.minIntegerDigits)
-        integerPart.prepend(u'0');
-
-    QString text = integerPart;
-    if (m.hasSeparator && !fraction.isEmpty())
-        text += QLocale().decimalPoint() + fraction;
+    while (integerEnd - integerStart > m.minIntegerDigits && digits.at(integerStart) == u'0')
+        ++integerStart;
+    // Optional decimal places drop their trailing zeros.
+    while (fractionEnd - fractionStart > m.requiredDecimals && digits.at(fractionEnd - 1) == u'0')
+        --fractionEnd;
 
     // The sign shows only for a value that is still negative after rounding.
     const bool roundsToZero = std::none_of(digits.cbegin(), digits.cend(),
                                            [](QChar c) { return c >= u'1' && c <= u'9'; });
+    QString text;
+    text.reserve(digits.size() + m.minIntegerDigits + 2);
     if (m.showSign && value < 0 && !roundsToZero)
-        text.prepend(u'-');
+        text += u'-';
+    for (qsizetype i = integerEnd - integerStart; i < m.minIntegerDigits; ++i)
+        text += u'0';
+    text += QStringView(digits).sliced(integerStart, integerEnd - integerStart);
+    if (m.hasSeparator && fractionEnd > fractionStart) {
+        text += QLocale().decimalPoint();
+        text += QStringView(digits).sliced(fractionStart, fractionEnd - fractionStart);
+    }
     return text;
 }
 

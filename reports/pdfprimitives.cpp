@@ -168,11 +168,12 @@ void showvaluefitted(DynaPDFMBS_zarnet& doc, const QString& text, int32_t x, int
     const QString right = QStringLiteral("right");
     const double box = width + 1.0;   // as showtextboxed makes it
     const double size = doc.currentFont().pointSizeF();
-    const double textWidth = doc.GetTextWidth(text);
     // The value begins a space (at the row's size, the largest a cell's value takes) after the
     // point its box shares with the box of the cell to its left, where that cell's value ends:
     // a reader and a text extractor then see two numbers, whatever size either is drawn at.
     const double space = doc.GetTextWidth(QStringLiteral(" "));
+    // Measured last, as the drawing measures it again.
+    const double textWidth = doc.GetTextWidth(text);
     const double room = width - space;
     if (textWidth < 0 || size <= 0 || textWidth <= room) {
         showtextboxed(doc, text, x, y, width, height, right);

@@ -365,14 +365,32 @@ double DynapdfMBS::Measures::width(const QString& line)
 {
     // Bounded, for a document that measures ever new texts in one font and size.
     constexpr qsizetype mostWidths = 4096;
+    // The same text: held here, its characters cannot have changed.
+    if (line.constData() == lastLine.constData() && line.size() == lastLine.size())
+        return lastWidth;
     const auto known = widths.constFind(line);
-    if (known != widths.constEnd())
-        return *known;
-    if (widths.size() >= mostWidths)
-        widths.clear();
-    const double w = metrics.horizontalAdvance(line);
-    widths.insert(line, w);
+    double w = 0;
+    if (known != widths.constEnd()) {
+        w = *known;
+    } else {
+        if (widths.size() >= mostWidths)
+            widths.clear();
+        w = metrics.horizontalAdvance(line);
+        widths.insert(line, w);
+    }
+    lastLine = line;
+    lastWidth = w;
     return w;
+}
+
+double DynapdfMBS::Measures::rightBearing(QChar c)
+{
+    if (c.unicode() >= asciiBearings.size())
+        return metrics.rightBearing(c);
+    std::optional<double>& known = asciiBearings[c.unicode()];
+    if (!known)
+        known = metrics.rightBearing(c);
+    return *known;
 }
 
 bool DynapdfMBS::Measures::holds(QChar c)
@@ -442,13 +460,13 @@ double DynapdfMBS::GetTextWidth(const QString& text)
 double DynapdfMBS::GetAscent()
 {
     const Measures* m = measures();
-    return m ? m->metrics.ascent() : -1;
+    return m ? m->ascent : -1;
 }
 
 double DynapdfMBS::GetDescent()
 {
     const Measures* m = measures();
-    return m ? m->metrics.descent() : -1;
+    return m ? m->descent : -1;
 }
 
 double DynapdfMBS::widthSlack(const QString& text)
@@ -477,6 +495,8 @@ static QColor fromPacked(uint32_t colour)
 bool DynapdfMBS::SetFillColor(uint32_t colour)
 {
     fill_ = fromPacked(colour);
+    if (textPen_.color() != fill_)
+        textPen_ = QPen(fill_);
     return true;
 }
 
@@ -583,7 +603,7 @@ bool DynapdfMBS::WriteFTextEx(double x, double y, double width, double height, i
         p->setFont(font_);
         painterFont_ = font_;
     }
-    p->setPen(QPen(fill_));
+    p->setPen(textPen_);
     // Drawn into its box, a text is laid out in lines anew, which for the one line of
     // nearly every text costs more than drawing it at the point Qt's layout puts it.
     const QString lines = linesInBox(text, width);
@@ -618,7 +638,7 @@ std::optional<QPointF> DynapdfMBS::lineOrigin(const QString& line, const QRectF&
             return std::nullopt;
     const double advance = m->width(line);
     // The ink past the advance in Qt's 1/64 points, cut towards zero.
-    const double overhang = -std::min(0.0, static_cast<int>(m->metrics.rightBearing(line.back()) * 64) / 64.0);
+    const double overhang = -std::min(0.0, static_cast<int>(m->rightBearing(line.back()) * 64) / 64.0);
     const double natural = advance + overhang;
     // Qt clips a text whose natural extent its box does not hold: that text is left to Qt.
     double left = 0, inkLeft = 0;
@@ -629,12 +649,12 @@ std::optional<QPointF> DynapdfMBS::lineOrigin(const QString& line, const QRectF&
         left = (box.width() - advance) / 2;
         inkLeft = (box.width() - natural) / 2;
     }
-    if (!box.contains(QRectF(box.x() + inkLeft, box.y(), natural, m->metrics.height())))
+    if (!box.contains(QRectF(box.x() + inkLeft, box.y(), natural, m->height)))
         return std::nullopt;
     // The line's top is the box's top in whole 1/64 points (cut towards zero), its baseline the
     // font's ascent below that.
     const double top = static_cast<int>(box.y() * 64) / 64.0;
-    return QPointF(box.x() + left, top + m->metrics.ascent());
+    return QPointF(box.x() + left, top + m->ascent);
 }
 
 QString DynapdfMBS::linesInBox(const QString& text, double width)

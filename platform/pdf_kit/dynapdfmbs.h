@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QPair>
 #include <QPainterPath>
+#include <QPen>
 #include <QRawFont>
 #include <QSet>
 #include <QString>
@@ -213,11 +214,22 @@ private:
     // each line measured in it so far (a report measures the same few texts over and over).
     struct Measures {
         // font: the font in force as the device resolves it.
-        explicit Measures(const QFont& onDevice) : metrics(onDevice), font(onDevice) {}
+        explicit Measures(const QFont& onDevice)
+            : metrics(onDevice), font(onDevice), ascent(metrics.ascent()), descent(metrics.descent()),
+              height(metrics.height())
+        {
+        }
         double width(const QString& line);
+        // How far the glyph of c reaches past its advance, as Qt measures it (negative) or not.
+        double rightBearing(QChar c);
         QFontMetricsF metrics;
         QFont font;
+        double ascent, descent, height;
         QHash<QString, double> widths;
+        // The line measured last, most often measured again at once.
+        QString lastLine;
+        double lastWidth = 0;
+        std::array<std::optional<double>, 128> asciiBearings;
         // Whether the face itself holds c, without the faces Qt takes glyphs it lacks from.
         bool holds(QChar c);
         std::optional<QRawFont> face;
@@ -278,6 +290,9 @@ private:
     // The font last given to the painter since it began on its device.
     std::optional<QFont> painterFont_;
     QColor fill_ = Qt::black;
+    // The pen texts are drawn with, in fill_: given to the painter as the same pen, it is known
+    // to be in force without being compared.
+    QPen textPen_{QColor(Qt::black)};
     QColor stroke_ = Qt::black;
     double lineWidth_ = 1.0;
     QPainterPath path_qt_;

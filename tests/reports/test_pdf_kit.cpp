@@ -311,8 +311,9 @@ TEST_F(PdfKit, MeasurementsFollowTheFaceSizeAndDeviceInForce)
 
     RecordingDoc doc;
     ASSERT_TRUE(doc.CreateNewPDF(dir.filePath(QStringLiteral("m.pdf"))));
-    const QString texts[] = {QStringLiteral("33.33333"), QStringLiteral("1e+308"), QStringLiteral(" "),
-                             QStringLiteral("打样机 1"), QStringLiteral("two\nlines, the second longer")};
+    // "WWWWWW" right after "1e+308": as long, but wider.
+    const QString texts[] = {QStringLiteral("33.33333"), QStringLiteral("1e+308"), QStringLiteral("WWWWWW"),
+                             QStringLiteral(" "), QStringLiteral("打样机 1"), QStringLiteral("two\nlines, the second longer")};
     // What a measurement made afresh on device gives.
     const auto fresh = [&](const QPaintDevice& device, const QString& text) {
         const QFontMetricsF m(doc.currentFont(), &device);
