@@ -54,6 +54,12 @@ TEST_F(NumberFormatTest, MasksOfTheWindowsAndReports)
         // "0.00".
         {-2.5, "0.00", "2.50"},
         {7.0, "0.00", "7.00"},
+        // Integer digits padded to the mask's zeros; optional decimals without trailing zeros.
+        {5.25, "-00.00", "05.25"},
+        {-5.25, "-000.0", "-005.3"},
+        {1.5, "0.0#", "1.5"},
+        {1.25, "0.0#", "1.25"},
+        {2.0, "0.##", "2"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NumberFormat::format(c.value, QString::fromLatin1(c.mask)), QString::fromLatin1(c.expected))
