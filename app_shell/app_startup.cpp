@@ -191,25 +191,32 @@ int run(QApplication& app)
     // The interface language first: a start that ends at once may have to tell the user why.
     Languages::loadActiveFolder();
     Languages::installQtTranslations();
-    // Before any window is made and before the instrument is bound.
-    int exitCode = 0;
-    if (!claimUserFolder(&exitCode))
-        return exitCode;
-    ColourManager::initialise();
-    ColourManager::yieldHook = &App::yield;
-    CalibrateThread::statusHook = &App::storeI1status;
-    Startup();
-    scheduleOpen();
+    // Before the single-copy socket exists and until it is removed, an end signal ends the
+    // program in order; one that comes before the event loop runs is taken when it starts.
     QString why;
     if (!takeSystemRequests(&why))
         qWarning("Quorvanel cannot take the system's end signals: %s", qPrintable(why));
-    const int code = app.exec();
-    // A save put off until no handler let the event loop run is made also when the event
-    // loop ended first.
-    Platform::RunWorkAfterYields();
-    const int status = exitStatus(code);
+    // Before any window is made and before the instrument is bound.
+    int exitCode = 0;
+    if (claimUserFolder(&exitCode)) {
+        ColourManager::initialise();
+        ColourManager::yieldHook = &App::yield;
+        CalibrateThread::statusHook = &App::storeI1status;
+        Startup();
+        scheduleOpen();
+        exitCode = app.exec();
+        // A save put off until no handler let the event loop run is made also when the event
+        // loop ended first.
+        Platform::RunWorkAfterYields();
+    }
+    // The socket goes while the signals are still taken: a signal that comes now is part of
+    // this end.
+    Platform::ReleaseSingleCopy();
+    const int signal = Platform::EndSignal();
     Platform::ReleaseEndSignals();
-    return status;
+    if (signal != 0)
+        Platform::EndBySignal(signal);
+    return exitCode;
 }
 
 void endForSystem(int)
@@ -259,12 +266,6 @@ bool takeSystemRequests(QString* why)
     sessionSave = QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                                    [](QSessionManager&) { App::SaveForSession(); });
     return Platform::CatchEndSignals(&endForSystem, why);
-}
-
-int exitStatus(int code)
-{
-    const int signal = Platform::EndSignal();
-    return signal != 0 ? 128 + signal : code;
 }
 
 void quit(int code)

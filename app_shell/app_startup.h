@@ -30,10 +30,13 @@ void scheduleOpen();
 // has asked to quit).
 bool opened();
 
-// The whole program after the installers: the interface language, the claim of the user
-// folder, Startup, scheduleOpen, the event loop. When another copy runs for the same user
-// folder, it is brought to the front instead and run returns at once: 0, or 1 when that copy
-// did not answer within answerWaitSeconds (the user is told so in a message box).
+// The whole program after the installers: the system's end signals taken, the interface
+// language, the claim of the user folder, Startup, scheduleOpen, the event loop, and the
+// socket of the single copy removed. When another copy runs for the same user folder, it is
+// brought to the front instead and run returns at once: 0, or 1 when that copy did not answer
+// within answerWaitSeconds (the user is told so in a message box). When an end signal ended
+// the program, run does not return: once the program's end is done, the process ends by that
+// signal (Platform::EndBySignal).
 int run(QApplication& app);
 
 // How long a start asks the copy already running for the user folder to come to the front.
@@ -50,11 +53,6 @@ void endForSystem(int signal);
 // endForSystem does, and a session manager's request to save makes App::SaveForSession's
 // writes. False, with the reason in *why, when the signals could not be caught.
 bool takeSystemRequests(QString* why = nullptr);
-
-// The program's exit status for the event loop's code: 128 + the signal's number when a
-// signal ended it (143 for SIGTERM, 129 for SIGHUP, 130 for SIGINT), as a shell reports a
-// program a signal ended.
-int exitStatus(int code);
 
 // Asks the application to quit with code and remembers it; start-up steps check it.
 void quit(int code = 0);

@@ -4,9 +4,13 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <pthread.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,8 +21,12 @@ namespace {
 constexpr int endSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int signalCount = sizeof(endSignals) / sizeof(endSignals[0]);
 
-// Written by the signal handler, read by the event loop.
-volatile sig_atomic_t taken = 0;
+// Written by the signal handlers, read by the event loop. Threads may run a handler at the same
+// time: the first signal claims the end with its number, then notes when it came.
+std::atomic<int> taken {0};
+std::atomic<long long> takenAtMs {0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<long long>::is_always_lock_free,
+              "used by a signal handler");
 int pipeRead = -1;
 int pipeWrite = -1;
 
@@ -37,11 +45,23 @@ std::function<void(int)>& endWork()
     return work;
 }
 
-// Only async-signal-safe calls: the first signal is noted and announced through the pipe; a
-// later one takes its default action, which ends the process.
+long long monotonicMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000 + 1;   // never 0
+}
+
+// Only async-signal-safe calls: the first signal is noted and announced through the pipe; one
+// that follows is part of that end, unless the end has run for EndForcedAfterMs: then it takes
+// its default action, which ends the process.
 void onSignal(int signal)
 {
-    if (taken != 0) {
+    int none = 0;
+    if (!taken.compare_exchange_strong(none, signal)) {
+        const long long since = takenAtMs.load();
+        if (since == 0 || monotonicMs() - since < EndForcedAfterMs)
+            return;   // part of the end (whose first signal may still be being noted)
         struct sigaction byDefault {};
         byDefault.sa_handler = SIG_DFL;
         sigemptyset(&byDefault.sa_mask);
@@ -49,7 +69,7 @@ void onSignal(int signal)
         raise(signal);   // delivered as the handler returns
         return;
     }
-    taken = signal;
+    takenAtMs.store(monotonicMs());
     const int saved = errno;
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = write(pipeWrite, &byte, 1);
@@ -90,11 +110,11 @@ bool CatchEndSignals(std::function<void(int)> end, QString* why)
         char bytes[16];
         while (read(pipeRead, bytes, sizeof bytes) > 0) {
         }
-        // Once only: what a later signal does is its default action.
+        // Once only: the signals that follow are part of this end.
         if (notifier())
             notifier()->setEnabled(false);
         if (endWork())
-            endWork()(static_cast<int>(taken));
+            endWork()(taken.load());
     });
 
     for (int i = 0; i < signalCount; ++i) {
@@ -127,7 +147,7 @@ bool CatchEndSignals(std::function<void(int)> end, QString* why)
 
 int EndSignal()
 {
-    return static_cast<int>(taken);
+    return taken.load();
 }
 
 void ReleaseEndSignals()
@@ -141,7 +161,23 @@ void ReleaseEndSignals()
     notifier() = nullptr;
     endWork() = nullptr;
     closePipe();
-    taken = 0;
+    taken.store(0);
+    takenAtMs.store(0);
+}
+
+void EndBySignal(int signal)
+{
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    // Not reached for the end signals, whose default action ends the process.
+    std::_Exit(128 + signal);
 }
 
 } // namespace Platform

@@ -86,25 +86,40 @@ struct ChildRun {
     QString standardError;
 };
 
+// The environment of a child phase: the data home given, the offscreen platform and the
+// extra variables.
+inline QProcessEnvironment childEnvironment(const QString& dataHome, const QMap<QString, QString>& extraEnvironment)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (auto it = extraEnvironment.constBegin(); it != extraEnvironment.constEnd(); ++it)
+        env.insert(it.key(), it.value());
+    return env;
+}
+
+// The command line that runs this test program in one phase.
+inline QStringList phaseCommand(const QString& phase, const QString& package)
+{
+    return {QCoreApplication::applicationFilePath(), QStringLiteral("--phase"), phase, QStringLiteral("--package"), package};
+}
+
 // One phase running in the background, with the package and data home given;
 // extraEnvironment is added to the child's environment, and inChild runs in the child process
-// before the program (as a shell sets the child's signal actions up). Its report is read as it
-// comes.
+// before the program (as a shell sets the child's signal actions up). With a launcher (a shell
+// and its arguments), the launcher runs and is given the phase's command line as its further
+// arguments. Its report is read as it comes.
 class RunningChild {
 public:
     RunningChild(const QString& phase, const QString& package, const QString& dataHome,
-                 const QMap<QString, QString>& extraEnvironment = {}, const std::function<void()>& inChild = nullptr)
+                 const QMap<QString, QString>& extraEnvironment = {}, const std::function<void()>& inChild = nullptr,
+                 const QStringList& launcher = {})
     {
         if (inChild)
             p_.setChildProcessModifier(inChild);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        for (auto it = extraEnvironment.constBegin(); it != extraEnvironment.constEnd(); ++it)
-            env.insert(it.key(), it.value());
-        p_.setProcessEnvironment(env);
-        p_.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--phase"), phase, QStringLiteral("--package"), package});
+        p_.setProcessEnvironment(childEnvironment(dataHome, extraEnvironment));
+        const QStringList command = launcher + phaseCommand(phase, package);
+        p_.start(command.first(), command.mid(1));
     }
     ~RunningChild()
     {
@@ -131,6 +146,10 @@ public:
 
     // Sends the child a signal.
     void signal(int number) { ::kill(static_cast<pid_t>(p_.processId()), number); }
+    // Sends it to the child's process group, as a terminal sends Ctrl+C to its foreground job
+    // (the child made the group its own).
+    void signalGroup(int number) { ::kill(-static_cast<pid_t>(p_.processId()), number); }
+    bool running() const { return p_.state() != QProcess::NotRunning; }
 
     // Kills the child as a user or the system would, without its cleaning up.
     void kill()

@@ -58,12 +58,14 @@ public:
         return startChild(phase, package, dataHome, all);
     }
     // inChild runs in the child process before the program does (see RunningChild).
+    // A launcher (a shell and its arguments) runs the phase's command line (see RunningChild).
     std::unique_ptr<RunningChild> startInBackground(const QString& phase, const QMap<QString, QString>& environment = {},
-                                                    const std::function<void()>& inChild = nullptr) const
+                                                    const std::function<void()>& inChild = nullptr,
+                                                    const QStringList& launcher = {}) const
     {
         QMap<QString, QString> all = environment;
         all.insert(userLanguage());
-        return std::make_unique<RunningChild>(phase, package, dataHome, all, inChild);
+        return std::make_unique<RunningChild>(phase, package, dataHome, all, inChild, launcher);
     }
     static QMap<QString, QString> userLanguage() { return {{QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8")}}; }
 

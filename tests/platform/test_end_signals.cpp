@@ -1,6 +1,7 @@
 // The system's end signals taken as a request to quit: the first runs the end in the event
-// loop, a second one ends the process at once, and SIGHUP and SIGINT that the program's parent
-// left ignored stay ignored.
+// loop, the ones that follow are part of that end until it has run for a while, then one
+// forces it; SIGHUP and SIGINT that the program's parent left ignored stay ignored; the
+// process ends by the signal once its own end is done.
 #include "platform/endsignals.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -56,17 +58,70 @@ TEST(EndSignals, EachRunsTheEndOnceInTheEventLoop)
     }
 }
 
-TEST(EndSignals, ASecondSignalWhileEndingEndsTheProcessAtOnce)
+// A session's stop sends SIGTERM and SIGHUP at once, a closed terminal two SIGHUPs: the
+// signals that follow the first, of any kind and in any number, are one end with it.
+TEST(EndSignals, SignalsThatFollowArePartOfTheEnd)
+{
+    QList<int> ends;
+    ASSERT_TRUE(Platform::CatchEndSignals([&ends](int s) { ends << s; }));
+    for (const int signal : {SIGHUP, SIGTERM, SIGHUP, SIGINT, SIGTERM, SIGINT})
+        ASSERT_EQ(::raise(signal), 0);
+    EXPECT_EQ(Platform::EndSignal(), SIGHUP);
+    EXPECT_TRUE(waitFor([&ends] { return !ends.isEmpty(); }));
+    ::raise(SIGTERM);   // while the end runs
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ends, QList<int>{SIGHUP});
+    Platform::ReleaseEndSignals();
+}
+
+// An end that does not finish can be forced: a signal once the end has run for
+// EndForcedAfterMs takes its default action, whatever the first signal was.
+TEST(EndSignals, ASignalOnceTheEndHasRunAWhileForcesIt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            Platform::CatchEndSignals([](int) {});
-            ::raise(SIGTERM);   // the end has not run yet: the program is ending
-            ::raise(SIGHUP);
-            std::exit(0);
-        },
-        testing::KilledBySignal(SIGHUP), "");
+    for (const int forcing : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(forcing);
+        EXPECT_EXIT(
+            {
+                Platform::EndForcedAfterMs = 300;
+                Platform::CatchEndSignals([](int) {});
+                ::raise(SIGTERM);   // the end has not run yet: the program is ending
+                ::raise(forcing);   // part of the end
+                QElapsedTimer since;
+                since.start();
+                while (since.elapsed() < 400)
+                    ::usleep(10000);
+                ::raise(forcing);
+                std::exit(0);
+            },
+            testing::KilledBySignal(forcing), "");
+    }
+}
+
+// Once the program's own end is done, the process ends by the signal that ended it, also when
+// the thread has it blocked.
+TEST(EndSignals, TheProcessEndsByTheSignal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                bool ended = false;
+                Platform::CatchEndSignals([&ended](int) { ended = true; });
+                ::raise(signal);
+                if (!waitFor([&ended] { return ended; }))
+                    std::exit(2);
+                const int taken = Platform::EndSignal();
+                Platform::ReleaseEndSignals();
+                sigset_t blocked;
+                sigemptyset(&blocked);
+                sigaddset(&blocked, taken);
+                pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+                Platform::EndBySignal(taken);
+            },
+            testing::KilledBySignal(signal), "");
+    }
 }
 
 // A program started with nohup, or in the background of a non-interactive shell, keeps SIGHUP

@@ -35,6 +35,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpontaneKeyEvent>
+#include <QSessionManager>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -906,6 +907,15 @@ TEST(ClosingSaveAfterAYield, TellsNoFailureToldInThisRun)
     }
 }
 
+// A session manager's request to save, as the application announces it (commitDataRequest).
+// Only the platform makes a QSessionManager; the program's slot does not look at it, so the
+// request carries a stand-in of the same size that is never read.
+void requestSessionSave()
+{
+    alignas(QSessionManager) unsigned char standIn[sizeof(QSessionManager)] = {};
+    emit qApp->commitDataRequest(*reinterpret_cast<QSessionManager*>(standIn));
+}
+
 // A session manager's request to save before the session ends: the places of the main window
 // and the inspector and the preferences are stored as the closing save stores them, and the
 // program goes on with its windows open. Asked for while a handler lets the event loop run,
@@ -929,11 +939,11 @@ TEST(SessionSave, StoresWhatTheClosingSaveStoresAndGoesOn)
         const QByteArray before = TestSupport::readFile(positions);
         if (insideYield) {
             const Platform::YieldScope yielding;
-            App::SaveForSession();
+            requestSessionSave();
             EXPECT_EQ(TestSupport::readFile(positions), before);
             EXPECT_FALSE(TestSupport::readFile(preferences).contains("Session Co"));
         } else {
-            App::SaveForSession();
+            requestSessionSave();
         }
         HandlerLifetime::runOutsideHandlers();
         BinaryReader r(TestSupport::readFile(positions));

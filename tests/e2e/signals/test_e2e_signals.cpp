@@ -1,9 +1,10 @@
 // The program ended by the system: SIGTERM (a shutdown, a logout, `kill`), SIGHUP (its terminal
-// closed) and SIGINT (Ctrl+C) end it as its own Quit does. Each run is a child process (this
-// program with --phase) on a complete user folder: the main window is moved and a company name
-// and a proofer are accepted in the Preferences window, which only the closing save stores;
-// then the signal comes, with the main window idle, a modal window open, or a handler letting
-// the event loop run. A start after it reads back what was stored.
+// closed) and SIGINT (Ctrl+C) end it as its own Quit does, also when they come together as real
+// senders send them. Each run is a child process (this program with --phase) on a complete user
+// folder: the main window is moved and a company name and a proofer are accepted in the
+// Preferences window, which only the closing save stores; then the signals come, with the main
+// window idle, a modal window open, or a handler letting the event loop run. The process ends
+// by the signal once its own end is done, and a start after it reads back what was stored.
 #include "e2e/child_run.h"
 #include "e2e/installation.h"
 
@@ -13,6 +14,7 @@
 #include "app_shell/app_startup.h"
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
+#include "platform/endsignals.h"
 #include "platform/guardedapplication.h"
 #include "platform/safefile.h"
 #include "platform/singlecopy.h"
@@ -31,10 +33,25 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <QtGlobal>
+#include <QScopeGuard>
 
+#include <QLibrary>
+
+#include <cerrno>
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <iterator>
 #include <functional>
+#include <poll.h>
+#include <pty.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -71,10 +88,20 @@ void addProofer(const QString& name, const QString& companyName = QString())
     QTest::mouseClick(prefs->OK, Qt::LeftButton);
 }
 
+// How often the program has reset the instrument so far, by the simulated instrument's log.
+int instrumentResets()
+{
+    QLibrary simulator(Platform::PackageFolder() + QStringLiteral("/Frameworks/i1C.framework/libi1C.so"));
+    const auto callLog = reinterpret_cast<const char* (*)()>(simulator.resolve("I1SIM_CallLog"));
+    return callLog ? static_cast<int>(QString::fromUtf8(callLog()).count(QStringLiteral("I1_SetOption Reset=All"))) : -1;
+}
+
 // Once the main window is up and settled: the changes of this run, accepted as a user accepts
-// them. None of them is stored yet.
+// them. None of them is stored yet. As the program ends, after its own end's steps, the child
+// tells how often the instrument was reset.
 void changeWhatTheClosingSaveStores()
 {
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { say("resets_at_end", instrumentResets()); });
     QWidget* main = Windows::mainwindowIfAny()->widget();
     main->move(movedTo);
     addProofer(addedProofer, company);
@@ -125,6 +152,18 @@ void setUpState(const QString& state)
     } else if (state == QLatin1String("pagesetup")) {
         QTimer::singleShot(0, qApp, [] { App::FilePageSetup_Action(); });
         readyOnceModal("QPageSetupDialog");
+    } else if (state == QLatin1String("quit")) {
+        // The menu's Quit; the signal comes as the program ends.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { say("ready", QStringLiteral("quit")); });
+        QTimer::singleShot(0, qApp, [] { MenuHandlers::quitApplication(); });
+    } else if (state == QLatin1String("held")) {
+        // An end that does not finish: only a signal that forces it ends the process.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+            say("holding", true);
+            for (;;)
+                ::pause();
+        });
+        say("ready", QStringLiteral("held"));
     } else if (state == QLatin1String("yield")) {
         // More proofers, so that closing the list up yields several times.
         for (const QString& name : extraProofers)
@@ -146,6 +185,10 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
 {
     QuorvanelApplication app(argc, argv);
     E2E::setUpChildProgram(package);
+
+    say("pid", static_cast<int>(::getpid()));
+    if (qEnvironmentVariable("QV_SIGNAL_STATE") == QLatin1String("startup"))
+        say("ready", QStringLiteral("startup"));   // the signal comes before the main window is up
 
     QTimer driver;
     bool driven = false;
@@ -172,7 +215,7 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
             say("main_left", Windowpositions::mainwindowleft);
             say("main_top", Windowpositions::mainwindowtop);
             MenuHandlers::quitApplication();
-        } else {
+        } else if (qEnvironmentVariable("QV_SIGNAL_STATE") != QLatin1String("startup")) {
             changeWhatTheClosingSaveStores();
             setUpState(qEnvironmentVariable("QV_SIGNAL_STATE"));
         }
@@ -185,9 +228,41 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
 
 // ---- parent side ------------------------------------------------------------------------
 
+// The program's end as the parent sees it: killed by one of the signals, after its own end.
+bool endedByOneOf(const ChildRun& run, const std::vector<int>& endings)
+{
+    return run.exitCode == -2 && std::find(endings.begin(), endings.end(), run.signalled) != endings.end();
+}
+
+// What a start after the signal reads back: the company name and proofer accepted in the
+// signalled run (or a removal stored whole), and the main window's place.
+void expectStored(const Installation& inst, bool removalWhole = false)
+{
+    const ChildRun back = inst.start(QStringLiteral("read_back"));
+    EXPECT_EQ(back.exitCode, 0);
+    EXPECT_EQ(back.facts.value("company"), company);
+    // The removal of the first proofer, confirmed before the signal, is stored whole; a question
+    // the signal ended was cancelled.
+    const QString kept = removalWhole ? (QStringList{addedProofer} + extraProofers).join(QLatin1Char('|'))
+                                      : QStringLiteral("Epson 7880|") + addedProofer;
+    EXPECT_EQ(back.facts.value("proofers"), kept);
+    EXPECT_EQ(back.facts.value("main_left").toInt(), movedTo.x());
+    EXPECT_EQ(back.facts.value("main_top").toInt(), movedTo.y());
+}
+
+// An installation on which a first start has run, and the path of its single-copy socket.
+struct Installed : Installation {
+    Installed()
+    {
+        EXPECT_EQ(start(QStringLiteral("first")).exitCode, 0);
+        socket = Platform::SingleCopySocketPath(dataHome + QStringLiteral("/Quorvanel"));
+    }
+    QString socket;
+};
+
 struct Case {
     const char* name;
-    int signal;
+    std::vector<int> sent;          // sent back to back, in this order
     const char* state;
     bool removalWhole = false;      // the proofer removal the handler ran is stored whole
     int ignoredAtStart = 0;         // a signal the program's parent left ignored
@@ -211,12 +286,11 @@ class EndedBySignal : public testing::TestWithParam<Case> {};
 TEST_P(EndedBySignal, StoresWhatWasAcceptedAndEnds)
 {
     const Case& c = GetParam();
-    Installation inst;
-    ASSERT_EQ(inst.start(QStringLiteral("first")).exitCode, 0);
-    const QString socket = Platform::SingleCopySocketPath(inst.dataHome + QStringLiteral("/Quorvanel"));
+    Installed inst;
+    ASSERT_FALSE(testing::Test::HasFailure());
 
     QMap<QString, QString> environment = {{QStringLiteral("QV_SIGNAL_STATE"), QString::fromLatin1(c.state)},
-                                          {QStringLiteral("QV_SIGNAL"), QString::number(c.signal)}};
+                                          {QStringLiteral("QV_SIGNAL"), QString::number(c.sent.front())}};
     std::function<void()> inChild;
     if (c.ignoredAtStart != 0)
         inChild = [s = c.ignoredAtStart] { ignoreInChild(s); };
@@ -226,9 +300,10 @@ TEST_P(EndedBySignal, StoresWhatWasAcceptedAndEnds)
     QElapsedTimer ending;
     ending.start();
     if (c.ignoredAtStart != 0)
-        child->signal(c.ignoredAtStart);   // ignored: the SIGTERM after it is the first signal taken
-    if (QLatin1String(c.state) != QLatin1String("yield"))
-        child->signal(c.signal);
+        child->signal(c.ignoredAtStart);   // ignored: the signals after it end the program
+    // In a handler's yield the child sends the first signal itself.
+    for (size_t i = QLatin1String(c.state) == QLatin1String("yield") ? 1 : 0; i < c.sent.size(); ++i)
+        child->signal(c.sent[i]);
     // A modal window left open would hold the program: the limit ends the wait, not CI.
     const ChildRun run = child->finish(30000);
     std::printf("%s: ended %lld ms after the signal\n", c.name, static_cast<long long>(ending.elapsed()));
@@ -236,21 +311,15 @@ TEST_P(EndedBySignal, StoresWhatWasAcceptedAndEnds)
     EXPECT_EQ(run.facts.value("accepted"), "1");
     EXPECT_EQ(run.facts.value("stored_before_signal"), "0");
     ASSERT_NE(run.exitCode, -1) << "the program did not end";
-    EXPECT_EQ(run.signalled, 0) << "killed by signal " << run.signalled;
-    EXPECT_EQ(run.exitCode, 128 + c.signal);
-    EXPECT_EQ(run.facts.value("run_returned"), "1");   // the program's end ran, not a signal's default
-    EXPECT_FALSE(SafeFile::existsAsItem(socket));
-
-    const ChildRun back = inst.start(QStringLiteral("read_back"));
-    EXPECT_EQ(back.exitCode, 0);
-    EXPECT_EQ(back.facts.value("company"), company);
-    // The removal of the first proofer, confirmed before the signal, is stored whole; a question
-    // the signal ended was cancelled.
-    const QString kept = c.removalWhole ? (QStringList{addedProofer} + extraProofers).join(QLatin1Char('|'))
-                                        : QStringLiteral("Epson 7880|") + addedProofer;
-    EXPECT_EQ(back.facts.value("proofers"), kept);
-    EXPECT_EQ(back.facts.value("main_left").toInt(), movedTo.x());
-    EXPECT_EQ(back.facts.value("main_top").toInt(), movedTo.y());
+    // Ended by a signal that was taken (pending signals come lowest number first, so any of
+    // them may have been the first).
+    std::vector<int> taken;
+    std::copy_if(c.sent.begin(), c.sent.end(), std::back_inserter(taken), [&c](int s) { return s != c.ignoredAtStart && s != SIGCONT; });
+    EXPECT_TRUE(endedByOneOf(run, taken)) << "exit code " << run.exitCode << ", signal " << run.signalled;
+    // The main window's close and the application's end each reset the instrument.
+    EXPECT_EQ(run.facts.value("resets_at_end"), "2");
+    EXPECT_FALSE(SafeFile::existsAsItem(inst.socket));
+    expectStored(inst, c.removalWhole);
 }
 
 std::string caseName(const testing::TestParamInfo<Case>& info)
@@ -260,19 +329,225 @@ std::string caseName(const testing::TestParamInfo<Case>& info)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryWay, EndedBySignal,
-    testing::Values(Case{"TermIdle", SIGTERM, "idle"}, Case{"HangUpIdle", SIGHUP, "idle"},
-                    Case{"InterruptIdle", SIGINT, "idle"},
-                    Case{"TermWithCalibrateWindow", SIGTERM, "calibrate"},
-                    Case{"HangUpWithCalibrateWindow", SIGHUP, "calibrate"},
+    testing::Values(Case{"TermIdle", {SIGTERM}, "idle"}, Case{"HangUpIdle", {SIGHUP}, "idle"},
+                    Case{"InterruptIdle", {SIGINT}, "idle"},
+                    // A session's stop: SIGTERM and SIGHUP at once, in either order, and
+                    // systemd's own order with SIGCONT between them.
+                    Case{"TermAndHangUpBackToBack", {SIGTERM, SIGHUP}, "idle"},
+                    Case{"HangUpAndTermBackToBack", {SIGHUP, SIGTERM}, "idle"},
+                    Case{"TermContinueHangUp", {SIGTERM, SIGCONT, SIGHUP}, "idle"},
+                    Case{"BurstOfFive", {SIGTERM, SIGHUP, SIGINT, SIGTERM, SIGHUP}, "idle"},
+                    Case{"TermWithCalibrateWindow", {SIGTERM}, "calibrate"},
+                    Case{"HangUpWithCalibrateWindow", {SIGHUP}, "calibrate"},
+                    Case{"TermAndHangUpWithCalibrateWindow", {SIGTERM, SIGHUP}, "calibrate"},
                     // The removal's question ends as if cancelled: both proofers stay.
-                    Case{"TermWithQuestionOpen", SIGTERM, "question"}, Case{"HangUpWithQuestionOpen", SIGHUP, "question"},
-                    Case{"TermWithPageSetupDialog", SIGTERM, "pagesetup"},
+                    Case{"TermWithQuestionOpen", {SIGTERM}, "question"}, Case{"HangUpWithQuestionOpen", {SIGHUP}, "question"},
+                    Case{"TermAndHangUpWithQuestionOpen", {SIGTERM, SIGHUP}, "question"},
+                    Case{"TermWithPageSetupDialog", {SIGTERM}, "pagesetup"},
                     // Confirmed just before the signal: the list is closed up whole, then stored.
-                    Case{"TermInsideARemoval", SIGTERM, "yield", true}, Case{"HangUpInsideARemoval", SIGHUP, "yield", true},
+                    Case{"TermInsideARemoval", {SIGTERM}, "yield", true}, Case{"HangUpInsideARemoval", {SIGHUP}, "yield", true},
+                    Case{"TermAndHangUpInsideARemoval", {SIGTERM, SIGHUP}, "yield", true},
                     // Left ignored by the program's parent, as a background job or nohup leaves it.
-                    Case{"InterruptIgnoredAtStart", SIGTERM, "idle", false, SIGINT},
-                    Case{"HangUpIgnoredAtStart", SIGTERM, "idle", false, SIGHUP}),
+                    Case{"InterruptIgnoredAtStart", {SIGTERM}, "idle", false, SIGINT},
+                    Case{"HangUpIgnoredAtStart", {SIGTERM}, "idle", false, SIGHUP}),
     caseName);
+
+// The menu's Quit, and SIGTERM as the program ends: the socket goes whichever comes first, and
+// what the Quit's closing save stored stays.
+TEST(EndedBySignalAfterQuit, TheSocketGoesAndTheSaveStays)
+{
+    Installed inst;
+    ASSERT_FALSE(testing::Test::HasFailure());
+    const std::unique_ptr<E2E::RunningChild> child =
+        inst.startInBackground(QStringLiteral("signalled"), {{QStringLiteral("QV_SIGNAL_STATE"), QStringLiteral("quit")}});
+    ASSERT_TRUE(child->waitFor("ready", 60000));
+    child->signal(SIGTERM);
+    const ChildRun run = child->finish(30000);
+    ASSERT_NE(run.exitCode, -1) << "the program did not end";
+    EXPECT_TRUE(run.exitCode == 0 || endedByOneOf(run, {SIGTERM})) << "exit code " << run.exitCode << ", signal " << run.signalled;
+    EXPECT_FALSE(SafeFile::existsAsItem(inst.socket));
+    expectStored(inst);
+}
+
+// SIGTERM before the main window is up, on a first start and on a later one: the process ends
+// by it, leaves no socket, and the next start finds a whole user folder (a first start again,
+// or what was stored before).
+TEST(EndedBySignalAtStartUp, TheNextStartFindsAWholeUserFolder)
+{
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "later start");
+        Installation inst;
+        if (!firstStart) {
+            ASSERT_EQ(inst.start(QStringLiteral("first")).exitCode, 0);
+        }
+        const QString socket = Platform::SingleCopySocketPath(inst.dataHome + QStringLiteral("/Quorvanel"));
+        const std::unique_ptr<E2E::RunningChild> child =
+            inst.startInBackground(QStringLiteral("signalled"), {{QStringLiteral("QV_SIGNAL_STATE"), QStringLiteral("startup")}});
+        ASSERT_TRUE(child->waitFor("ready", 60000));
+        child->signal(SIGTERM);
+        const ChildRun run = child->finish(30000);
+        ASSERT_NE(run.exitCode, -1) << "the program did not end";
+        EXPECT_TRUE(endedByOneOf(run, {SIGTERM})) << "exit code " << run.exitCode << ", signal " << run.signalled;
+        EXPECT_FALSE(SafeFile::existsAsItem(socket));
+        if (firstStart) {
+            ASSERT_EQ(inst.start(QStringLiteral("first")).exitCode, 0);
+        }
+        const ChildRun back = inst.start(QStringLiteral("read_back"));
+        EXPECT_EQ(back.exitCode, 0);
+        EXPECT_EQ(back.facts.value("company"), QStringLiteral("Acme Proofing"));
+        EXPECT_EQ(back.facts.value("proofers"), QStringLiteral("Epson 7880"));
+        EXPECT_TRUE(back.messages.isEmpty()) << back.messages.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// An end that does not finish is forced by a signal once it has run for EndForcedAfterMs: the
+// signals before that are part of the end, the one after it ends the process within a second.
+TEST(EndedBySignalForced, ASignalSecondsIntoAnEndThatHoldsEndsIt)
+{
+    Installed inst;
+    ASSERT_FALSE(testing::Test::HasFailure());
+    const std::unique_ptr<E2E::RunningChild> child =
+        inst.startInBackground(QStringLiteral("signalled"), {{QStringLiteral("QV_SIGNAL_STATE"), QStringLiteral("held")}});
+    ASSERT_TRUE(child->waitFor("ready", 60000));
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    child->signal(SIGTERM);
+    ASSERT_TRUE(child->waitFor("holding", 30000)) << "the end did not begin";
+    child->signal(SIGHUP);   // part of the end
+    // The rule is the end's age: wait it out.
+    while (sinceFirst.elapsed() < Platform::EndForcedAfterMs + 300)
+        QThread::msleep(20);
+    ASSERT_TRUE(child->running()) << "ended before it was forced";
+    QElapsedTimer sinceForcing;
+    sinceForcing.start();
+    child->signal(SIGINT);
+    const ChildRun run = child->finish(1000);
+    EXPECT_LT(sinceForcing.elapsed(), 1000);
+    EXPECT_TRUE(endedByOneOf(run, {SIGINT})) << "exit code " << run.exitCode << ", signal " << run.signalled;
+}
+
+// Ctrl+C in a terminal reaches the whole foreground job: a shell script that ran the program
+// stops when the program ends by it, as it would for any program, instead of going on.
+TEST(EndedBySignalInAScript, TheScriptStopsOnCtrlC)
+{
+    Installed inst;
+    ASSERT_FALSE(testing::Test::HasFailure());
+    const QStringList script = {QStringLiteral("/bin/bash"), QStringLiteral("-c"),
+                                QStringLiteral("\"$0\" \"$@\"; echo qv:script_went_on=1")};
+    const std::unique_ptr<E2E::RunningChild> child = inst.startInBackground(
+        QStringLiteral("signalled"), {{QStringLiteral("QV_SIGNAL_STATE"), QStringLiteral("idle")}}, [] { ::setpgid(0, 0); },
+        script);
+    ASSERT_TRUE(child->waitFor("ready", 60000));
+    child->signalGroup(SIGINT);
+    const ChildRun run = child->finish(30000);
+    EXPECT_TRUE(endedByOneOf(run, {SIGINT})) << "the script: exit code " << run.exitCode << ", signal " << run.signalled;
+    EXPECT_FALSE(run.facts.contains(QStringLiteral("script_went_on")));
+    EXPECT_FALSE(SafeFile::existsAsItem(inst.socket));
+    expectStored(inst);
+}
+
+// The program in the foreground of an interactive shell on a terminal that is then closed: the
+// shell passes the hang-up on to its job and exits, and the terminal's own hang-up follows, two
+// SIGHUPs a few milliseconds apart. The terminal here is a pseudo-terminal whose master side
+// this test holds and closes; the program, orphaned by the shell, is waited for as this
+// process's own (a child subreaper). Returns how the program ended (waitpid's status), or -1.
+int closeTheTerminalUnderTheProgram(const Installation& inst)
+{
+    QMap<QString, QString> extra = Installation::userLanguage();
+    extra.insert(QStringLiteral("QV_SIGNAL_STATE"), QStringLiteral("idle"));
+    extra.insert(QStringLiteral("PS1"), QStringLiteral("$ "));
+    std::vector<QByteArray> envText;
+    for (const QString& entry : E2E::childEnvironment(inst.dataHome, extra).toStringList())
+        envText.push_back(entry.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& e : envText)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    QByteArray commandLine;
+    for (const QString& word : E2E::phaseCommand(QStringLiteral("signalled"), inst.package))
+        commandLine += '\'' + word.toLocal8Bit() + "' ";
+    commandLine += '\n';
+
+    int master = -1;
+    const pid_t shell = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (shell < 0) {
+        ADD_FAILURE() << "forkpty: " << std::strerror(errno);
+        return -1;
+    }
+    if (shell == 0) {
+        const char* const argv[] = {"bash", "--norc", "--noprofile", "-i", nullptr};
+        ::execve("/bin/bash", const_cast<char* const*>(argv), envp.data());
+        ::_exit(127);
+    }
+    const auto shellGone = qScopeGuard([shell] {
+        ::kill(shell, SIGKILL);
+        ::waitpid(shell, nullptr, 0);
+    });
+    if (::write(master, commandLine.constData(), static_cast<size_t>(commandLine.size())) != commandLine.size()) {
+        ADD_FAILURE() << "the command line was not typed";
+        ::close(master);
+        return -1;
+    }
+
+    // The terminal's output until the program is ready (lines end in "\r\n" there).
+    QByteArray output;
+    QElapsedTimer limit;
+    limit.start();
+    while (!output.contains("qv:ready=") && limit.elapsed() < 60000) {
+        pollfd p {master, POLLIN, 0};
+        if (::poll(&p, 1, 1000) <= 0)
+            continue;
+        char bytes[4096];
+        const ssize_t n = ::read(master, bytes, sizeof bytes);
+        if (n <= 0)
+            break;
+        output.append(bytes, n);
+    }
+    const qsizetype at = output.indexOf("qv:pid=") + 7;
+    const pid_t program = static_cast<pid_t>(output.mid(at, output.indexOf('\r', at) - at).toInt());
+    if (!output.contains("qv:ready=") || !output.contains("qv:accepted=1") || program <= 0) {
+        ADD_FAILURE() << "the program did not get ready:\n" << output.toStdString();
+        ::close(master);
+        return -1;
+    }
+
+    ::close(master);   // the terminal closed
+    ::waitpid(shell, nullptr, 0);
+    // Orphaned by the shell, the program is now this process's child.
+    limit.restart();
+    int status = 0;
+    pid_t ended = -1;
+    for (;;) {
+        ended = ::waitpid(program, &status, WNOHANG);
+        if (ended == program || (ended < 0 && errno != ECHILD) || limit.elapsed() >= 30000)
+            break;
+        QThread::msleep(10);
+    }
+    if (ended != program) {
+        ::kill(program, SIGKILL);
+        ADD_FAILURE() << "the program did not end";
+        return -1;
+    }
+    return status;
+}
+
+// The two SIGHUPs come together only when the first has been taken before the second comes;
+// else the system merges them into one. Three terminals make the pair all but certain.
+TEST(EndedBySignalInATerminal, TheTerminalClosedUnderAnInteractiveShell)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const auto noSubreaper = qScopeGuard([] { ::prctl(PR_SET_CHILD_SUBREAPER, 0); });
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        Installed inst;
+        ASSERT_FALSE(testing::Test::HasFailure());
+        const int status = closeTheTerminalUnderTheProgram(inst);
+        ASSERT_NE(status, -1);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << "status " << status;
+        EXPECT_FALSE(SafeFile::existsAsItem(inst.socket));
+        expectStored(inst);
+    }
+}
 
 } // namespace
 
