@@ -260,6 +260,20 @@ struct Installed : Installation {
     QString socket;
 };
 
+// The signalled run in the state given, once it is ready for the signal; null when it did not
+// get there.
+std::unique_ptr<E2E::RunningChild> readyIn(const Installation& inst, const char* state,
+                                           const std::function<void()>& inChild = nullptr, const QStringList& launcher = {})
+{
+    auto child = inst.startInBackground(QStringLiteral("signalled"), {{QStringLiteral("QV_SIGNAL_STATE"), QString::fromLatin1(state)}},
+                                        inChild, launcher);
+    if (!child->waitFor("ready", 60000)) {
+        ADD_FAILURE() << "the state to signal in was not reached: " << state;
+        return nullptr;
+    }
+    return child;
+}
+
 struct Case {
     const char* name;
     std::vector<int> sent;          // sent back to back, in this order
@@ -358,9 +372,8 @@ TEST(EndedBySignalAfterQuit, TheSocketGoesAndTheSaveStays)
 {
     Installed inst;
     ASSERT_FALSE(testing::Test::HasFailure());
-    const std::unique_ptr<E2E::RunningChild> child =
-        inst.startInBackground(QStringLiteral("signalled"), {{QStringLiteral("QV_SIGNAL_STATE"), QStringLiteral("quit")}});
-    ASSERT_TRUE(child->waitFor("ready", 60000));
+    const std::unique_ptr<E2E::RunningChild> child = readyIn(inst, "quit");
+    ASSERT_TRUE(child);
     child->signal(SIGTERM);
     const ChildRun run = child->finish(30000);
     ASSERT_NE(run.exitCode, -1) << "the program did not end";
@@ -381,9 +394,8 @@ TEST(EndedBySignalAtStartUp, TheNextStartFindsAWholeUserFolder)
             ASSERT_EQ(inst.start(QStringLiteral("first")).exitCode, 0);
         }
         const QString socket = Platform::SingleCopySocketPath(inst.dataHome + QStringLiteral("/Quorvanel"));
-        const std::unique_ptr<E2E::RunningChild> child =
-            inst.startInBackground(QStringLiteral("signalled"), {{QStringLiteral("QV_SIGNAL_STATE"), QStringLiteral("startup")}});
-        ASSERT_TRUE(child->waitFor("ready", 60000));
+        const std::unique_ptr<E2E::RunningChild> child = readyIn(inst, "startup");
+        ASSERT_TRUE(child);
         child->signal(SIGTERM);
         const ChildRun run = child->finish(30000);
         ASSERT_NE(run.exitCode, -1) << "the program did not end";
@@ -406,9 +418,8 @@ TEST(EndedBySignalForced, ASignalSecondsIntoAnEndThatHoldsEndsIt)
 {
     Installed inst;
     ASSERT_FALSE(testing::Test::HasFailure());
-    const std::unique_ptr<E2E::RunningChild> child =
-        inst.startInBackground(QStringLiteral("signalled"), {{QStringLiteral("QV_SIGNAL_STATE"), QStringLiteral("held")}});
-    ASSERT_TRUE(child->waitFor("ready", 60000));
+    const std::unique_ptr<E2E::RunningChild> child = readyIn(inst, "held");
+    ASSERT_TRUE(child);
     QElapsedTimer sinceFirst;
     sinceFirst.start();
     child->signal(SIGTERM);
@@ -434,10 +445,8 @@ TEST(EndedBySignalInAScript, TheScriptStopsOnCtrlC)
     ASSERT_FALSE(testing::Test::HasFailure());
     const QStringList script = {QStringLiteral("/bin/bash"), QStringLiteral("-c"),
                                 QStringLiteral("\"$0\" \"$@\"; echo qv:script_went_on=1")};
-    const std::unique_ptr<E2E::RunningChild> child = inst.startInBackground(
-        QStringLiteral("signalled"), {{QStringLiteral("QV_SIGNAL_STATE"), QStringLiteral("idle")}}, [] { ::setpgid(0, 0); },
-        script);
-    ASSERT_TRUE(child->waitFor("ready", 60000));
+    const std::unique_ptr<E2E::RunningChild> child = readyIn(inst, "idle", [] { ::setpgid(0, 0); }, script);
+    ASSERT_TRUE(child);
     child->signalGroup(SIGINT);
     const ChildRun run = child->finish(30000);
     EXPECT_TRUE(endedByOneOf(run, {SIGINT})) << "the script: exit code " << run.exitCode << ", signal " << run.signalled;
