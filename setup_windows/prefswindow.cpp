@@ -373,14 +373,24 @@ void Prefswindow::OK_Action()
     if (Platform::ClosedOrQuitting(this))
         return;
 
-    if (ColourManager::finished) {
+    // A finished measurement is settled against the chart now in force; the steps for it
+    // below run also when that clears it.
+    const bool measured = ColourManager::finished;
+    if (measured) {
         settleMeasurement(reloaded, true);
         App::buildtargetlist();
         if (Platform::ClosedOrQuitting(this))
             return;
-        App::SetPreferences(true);
-        if (Platform::ClosedOrQuitting(this))
-            return;
+    }
+
+    // What was accepted is stored whether or not a measurement is finished, so a later
+    // Cancel reads these values back. Asked for while a handler lets the event loop run,
+    // the save waits until none does.
+    App::SetPreferences(true);
+    if (Platform::ClosedOrQuitting(this))
+        return;
+
+    if (measured) {
         if (MainWindowServices* w = Windows::mainwindowIfAny()) {
             w->setwidth();
             w->updatelists();

@@ -370,6 +370,22 @@ const std::vector<Row>& rows()
                  EXPECT_EQ(currenttarget, startChart);
              }
          }},
+        // With no measurement finished, OK stores what it accepted all the same.
+        {"PreferencesOKNotMeasured", CloseBox::Closes, false,
+         [](HandlerLifetime& t) -> QWidget* {
+             auto* w = static_cast<class Prefswindow*>(preferencesWith(t, false));
+             HandlerLifetime::choose(w->targetlist, otherLayout);
+             w->companyname->setText(QStringLiteral("Accepted Company"));
+             return w;
+         },
+         [](HandlerLifetime& t, QWidget* w) { t.runHandler(w, [w] { click(static_cast<class Prefswindow*>(w)->OK); }); },
+         [](HandlerLifetime&, bool ended) {
+             // Nothing was taken before the first yield.
+             if (ended) {
+                 EXPECT_EQ(currenttarget, startChart);
+                 EXPECT_NE(companyname, QStringLiteral("Accepted Company"));
+             }
+         }},
         {"PreferencesCancel", CloseBox::Closes, false,
          [](HandlerLifetime& t) {
              QWidget* w = preferencesWith(t, true);
@@ -802,8 +818,8 @@ std::string storedName(const testing::TestParamInfo<std::tuple<const char*, Arri
 }
 
 INSTANTIATE_TEST_SUITE_P(SavingHandlers, StoredState,
-                         testing::Combine(testing::Values("PreferencesOK", "PreferencesCancel", "PreferencesDefaults",
-                                                          "PreferencesRemoveChart", "PreferencesRemoveProofer",
+                         testing::Combine(testing::Values("PreferencesOK", "PreferencesOKNotMeasured", "PreferencesCancel",
+                                                          "PreferencesDefaults", "PreferencesRemoveChart", "PreferencesRemoveProofer",
                                                           "AddProofer", "AddStandardChartBuild", "FirstRunOK",
                                                           "FirstRunOpening", "FirstRunOpeningKnownList",
                                                           "MainWindowChartChoice"),

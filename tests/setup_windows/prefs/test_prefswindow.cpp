@@ -8,6 +8,9 @@
 #include "app_shell/app_menu.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
+#include "platform/safefile.h"
+#include "setup_windows/addprinterwindow.h"
+#include "support/measured_chart.h"
 #include "support/tolerance_notations.h"
 
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 
 using namespace PrefsTest;
@@ -164,16 +168,15 @@ TEST_F(Fixture, OkTable)
         bool chartLoads;
         bool finishedBefore;
         const char* expectedTarget;
-        bool written;
         bool finishedAfter;
     };
     const Case cases[] = {
-        {"same layout, not finished", "b.vqk", true, false, "b.vqk", false, false},
-        {"other layout, not finished", "c.vqk", true, false, "c.vqk", false, false},
-        {"same layout, finished: re-evaluated", "b.vqk", true, true, "b.vqk", true, true},
-        {"other layout, finished: reset", "c.vqk", true, true, "c.vqk", true, false},
-        {"chart fails, not finished", "b.vqk", false, false, "a.vqk", false, false},
-        {"chart fails, finished: kept on the old chart", "b.vqk", false, true, "a.vqk", true, true},
+        {"same layout, not finished", "b.vqk", true, false, "b.vqk", false},
+        {"other layout, not finished", "c.vqk", true, false, "c.vqk", false},
+        {"same layout, finished: re-evaluated", "b.vqk", true, true, "b.vqk", true},
+        {"other layout, finished: reset", "c.vqk", true, true, "c.vqk", false},
+        {"chart fails, not finished", "b.vqk", false, false, "a.vqk", false},
+        {"chart fails, finished: kept on the old chart", "b.vqk", false, true, "a.vqk", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,17 +215,15 @@ TEST_F(Fixture, OkTable)
         EXPECT_EQ(App::openpdf, !c.chartLoads);
         EXPECT_FALSE(showsuggestions);   // stored whether or not the chart loads
         EXPECT_EQ(App::dateformat, 1);
-        EXPECT_EQ(storedPreferences() != before, c.written);
+        EXPECT_NE(storedPreferences(), before);   // written, measured or not
         EXPECT_EQ(finished, c.finishedAfter);
         EXPECT_EQ(colours->active.at(0), c.finishedAfter);
         if (c.finishedAfter) {   // differences against the chart in force
             EXPECT_FLOAT_EQ(colours->deltaE.at(0), currenttarget == QStringLiteral("b.vqk") ? 1.0f : 0.0f);
         }
-        if (c.written) {
-            // What was written is what is in memory.
-            App::SetPreferences(false);
-            EXPECT_EQ(currenttarget, QString::fromLatin1(c.expectedTarget));
-        }
+        // What was written is what is in memory.
+        App::SetPreferences(false);
+        EXPECT_EQ(currenttarget, QString::fromLatin1(c.expectedTarget));
         // Back to the starting state for the next row.
         currenttarget = QStringLiteral("a.vqk");
         currentprinter = QStringLiteral("P2");
@@ -325,7 +326,6 @@ TEST_F(Fixture, AStoredDateStyleWithoutARowIsKept)
     App::dateformat = 7;
     class Prefswindow* w = open();
     EXPECT_EQ(w->datelist->currentIndex(), -1);
-    finishMeasurement();   // OK then writes the preferences
     QTest::mouseClick(w->OK, Qt::LeftButton);
     EXPECT_EQ(App::dateformat, 7);
     App::dateformat = 0;
@@ -333,39 +333,125 @@ TEST_F(Fixture, AStoredDateStyleWithoutARowIsKept)
     EXPECT_EQ(App::dateformat, 7);
 }
 
-TEST_F(Fixture, CancelReadsTheStoredValuesBack)
+namespace {
+
+// The settings OK takes from the window when the chosen chart loads, as the program holds them.
+struct Accepted {
+    QString company, chart, proofer;
+    float primaryDE, greyBalanceDH;
+    bool operator==(const Accepted&) const = default;
+};
+
+Accepted accepted()
 {
     using namespace ColourManager;
-    // OK without a finished measurement writes nothing, so Cancel later loses the change.
-    class Prefswindow* w = open();
-    w->companyname->setText(QStringLiteral("Unsaved"));
-    selectChart(w, QStringLiteral("b.vqk"));
-    QTest::mouseClick(w->OK, Qt::LeftButton);
-    ASSERT_EQ(companyname, QStringLiteral("Unsaved"));
+    return {companyname, currenttarget, currentprinter, prefsprimarytolerance, prefsgreybalanceDHTolerance};
+}
 
-    w = open();
-    w->usecharttolerances->setChecked(true);   // acts at once
-    w->useiso126477->setChecked(false);        // acts at once and is not stored
-    ASSERT_TRUE(usecharttolerances);
-    QTest::mouseClick(w->Cancel, Qt::LeftButton);
-    QApplication::processEvents();
-    EXPECT_EQ(PrefswindowIfExists(), nullptr);
-    EXPECT_EQ(companyname, QStringLiteral("Acme"));
-    EXPECT_EQ(currenttarget, QStringLiteral("a.vqk"));
-    EXPECT_EQ(targetfilename, QStringLiteral("a.vqk"));
-    EXPECT_FALSE(usecharttolerances);
-    EXPECT_FALSE(useiso126477);
+std::ostream& operator<<(std::ostream& out, const Accepted& a)
+{
+    return out << a.company.toStdString() << ", " << a.chart.toStdString() << ", " << a.proofer.toStdString() << ", "
+               << a.primaryDE << ", " << a.greyBalanceDH;
+}
+
+} // namespace
+
+// OK stores what it accepted also with no measurement finished, so a later opening closed with
+// Cancel keeps it. Cancel undoes only what acted at once in its own opening: a proofer added,
+// the chart-tolerances box; the ISO box is not stored and keeps its change.
+TEST_F(Fixture, CancelKeepsWhatTheLastOkAccepted)
+{
+    using namespace ColourManager;
+    struct Case {
+        const char* name;
+        std::function<void(class Prefswindow*)> change;
+        std::function<void(Accepted&)> expected;
+    };
+    const Case cases[] = {
+        {"company name", [](class Prefswindow* w) { w->companyname->setText(QStringLiteral("New Company")); },
+         [](Accepted& a) { a.company = QStringLiteral("New Company"); }},
+        {"chart", [](class Prefswindow* w) { selectChart(w, QStringLiteral("c.vqk")); },
+         [](Accepted& a) { a.chart = QStringLiteral("c.vqk"); }},
+        {"proofer", [](class Prefswindow* w) { w->printerlist->setCurrentIndex(w->printerlist->findText(QStringLiteral("P1"))); },
+         [](Accepted& a) { a.proofer = QStringLiteral("P1"); }},
+        {"tolerances",
+         [](class Prefswindow* w) {
+             w->PrimaryDE->setText(QStringLiteral("7.25"));
+             w->GreyBalanceDH->setText(QStringLiteral("1.75"));
+         },
+         [](Accepted& a) {
+             a.primaryDE = 7.25f;
+             a.greyBalanceDH = 1.75f;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The starting state, stored, with no measurement.
+        companyname = QStringLiteral("Acme");
+        currenttarget = QStringLiteral("a.vqk");
+        currentprinter = QStringLiteral("P2");
+        TestSupport::setProoferList({QStringLiteral("P1"), QStringLiteral("P2")});
+        usecharttolerances = false;
+        useiso126477 = true;
+        ASSERT_TRUE(App::loadchart(currenttarget));
+        finished = false;
+        store();
+        Accepted expected = accepted();
+        c.expected(expected);
+
+        class Prefswindow* w = open();
+        c.change(w);
+        QTest::mouseClick(w->OK, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(PrefswindowIfExists(), nullptr);
+        ASSERT_EQ(accepted(), expected);
+
+        // Opened again: a proofer added and both option boxes clicked, then Cancel.
+        w = open();
+        QTest::mouseClick(w->addprinterbutton, Qt::LeftButton);
+        class addprinterwindow* dialog = addprinterwindowIfExists();
+        ASSERT_NE(dialog, nullptr);
+        dialog->printername->setText(QStringLiteral("Cancelled Proofer"));
+        QTest::mouseClick(dialog->OK, Qt::LeftButton);
+        ASSERT_EQ(totalprinters, 3);
+        ASSERT_EQ(currentprinter, QStringLiteral("Cancelled Proofer"));
+        w->usecharttolerances->setChecked(true);
+        w->useiso126477->setChecked(false);
+        QTest::mouseClick(w->Cancel, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(PrefswindowIfExists(), nullptr);
+        EXPECT_EQ(accepted(), expected);
+        EXPECT_EQ(targetfilename, expected.chart);   // the accepted chart is the one in force
+        EXPECT_EQ(totalprinters, 2);
+        EXPECT_FALSE(usecharttolerances);
+        EXPECT_FALSE(useiso126477);
+
+        // The preferences file read back holds the accepted values, without the proofer.
+        companyname = currenttarget = currentprinter = QStringLiteral("other");
+        prefsprimarytolerance = prefsgreybalanceDHTolerance = 9.0f;
+        TestSupport::setProoferList({QStringLiteral("other")});
+        ASSERT_TRUE(App::SetPreferences(false));
+        EXPECT_EQ(accepted(), expected);
+        EXPECT_EQ(totalprinters, 2);
+        EXPECT_EQ(printers.at(0), QStringLiteral("P1"));
+        EXPECT_EQ(printers.at(1), QStringLiteral("P2"));
+        EXPECT_TRUE(boxes.isEmpty());
+        destroyWindow();
+    }
 }
 
 TEST_F(Fixture, CancelNeverLeavesAMeasurementOnAnotherLayout)
 {
     using namespace ColourManager;
-    // Chart C is current in memory (OK without a measurement) and then measured; the stored
-    // preferences still name chart A, of another layout.
+    // Chart C is current in memory and then measured, while the stored preferences still name
+    // chart A, of another layout: OK's save could not be written.
+    TestSupport::failWritesTo([](const QString&) { return true; });
     class Prefswindow* w = open();
     selectChart(w, QStringLiteral("c.vqk"));
     QTest::mouseClick(w->OK, Qt::LeftButton);
     ASSERT_EQ(targetfilename, QStringLiteral("c.vqk"));
+    ASSERT_EQ(boxes.size(), 1);   // the failed save was told
+    SafeFile::systemCalls = {};
     finishMeasurement();
     w = open();
     QTest::mouseClick(w->Cancel, Qt::LeftButton);
