@@ -12,7 +12,9 @@
 #include "app_shell/app_preferences.h"
 #include "app_shell/app_startup.h"
 #include "app_shell/windows.h"
+#include "colour_engine/calibratethread.h"
 #include "colour_engine/colourmanager.h"
+#include "main_window/calibratewindow.h"
 #include "platform/guardedapplication.h"
 #include "platform/safefile.h"
 #include "platform/singlecopy.h"
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -118,6 +121,27 @@ void setUpState(const QString& state)
         // As the Window menu opens it; with an instrument attached it opens by itself.
         Windows::showCalibratewindow();
         readyOnceModal("calibratewindow");
+    } else if (state == QLatin1String("calibrating")) {
+        // A calibration of the script's length, under the limit the test gives, pressed and
+        // under way inside the instrument when the signal comes.
+        calibratewindow::calibrationTimeoutMs = qEnvironmentVariableIntValue("QV_CALIBRATION_LIMIT_MS");
+        QFile script(App::userFolder() + QStringLiteral("/instrument-simulator.txt"));
+        const QByteArray line = "calibrate 0 " + qgetenv("QV_CALIBRATION_SECONDS") + "\n";
+        if (!script.open(QIODevice::WriteOnly) || script.write(line) != line.size())
+            say("message", QStringLiteral("the simulator's script could not be written"));
+        script.close();
+        Windows::showCalibratewindow();
+        QTimer::singleShot(0, qApp, [] { calibratewindow::existingInstance()->calibratebutton->click(); });
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [poll] {
+            if (E2E::simulatorCalls(Platform::packageFolderOverride, QStringLiteral("I1_Calibrate")) < 1)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            say("calibrating", CalibrateThread::calibrating());   // not given up yet
+            say("ready", QStringLiteral("calibrating"));
+        });
+        poll->start(10);
     } else if (state == QLatin1String("question")) {
         Platform::msgBoxHandler = nullptr;   // the real box, which waits for its answer
         askToRemoveTheFirstProofer();
@@ -179,6 +203,7 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
     });
     driver.start(10);
     const int code = Startup::run(app);
+    say("resets", E2E::simulatorResets(package));
     say("run_returned", true);
     return code;
 }
@@ -273,6 +298,74 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"InterruptIgnoredAtStart", SIGTERM, "idle", false, SIGINT},
                     Case{"HangUpIgnoredAtStart", SIGTERM, "idle", false, SIGHUP}),
     caseName);
+
+// A calibration under way when the signal comes. The end waits for it no longer than the
+// calibration itself would (its limit, shortened here), stores what the closing save stores, and
+// resets the instrument only once the calibration has left it: a calibration given up is still
+// inside the instrument.
+TEST(EndedBySignalWhileCalibrating, WaitsNoLongerThanTheCalibrationsLimit)
+{
+    struct Run {
+        const char* name;
+        int limitMs;
+        const char* seconds;    // the calibration's length
+        bool waitedFor;         // ends before its limit: the end waits for it and resets
+    };
+    const Run runs[] = {
+        {"longer than its limit", 5000, "600", false},
+        {"shorter than its limit", 60000, "1.5", true},
+    };
+    // What a loaded machine may add to the limit: the start of the end, the closing save, the
+    // process's exit.
+    constexpr int margin = 10000;
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        Installation inst;
+        ASSERT_EQ(inst.start(QStringLiteral("first")).exitCode, 0);
+        const QString socket = Platform::SingleCopySocketPath(inst.dataHome + QStringLiteral("/Quorvanel"));
+        const QMap<QString, QString> environment = {
+            {QStringLiteral("QV_SIGNAL_STATE"), QStringLiteral("calibrating")},
+            {QStringLiteral("QV_CALIBRATION_LIMIT_MS"), QString::number(r.limitMs)},
+            {QStringLiteral("QV_CALIBRATION_SECONDS"), QString::fromLatin1(r.seconds)}};
+        const std::unique_ptr<E2E::RunningChild> child = inst.startInBackground(QStringLiteral("signalled"), environment);
+        ASSERT_TRUE(child->waitFor("ready", 60000)) << "the calibration did not start";
+
+        QElapsedTimer ending;
+        ending.start();
+        child->signal(SIGTERM);
+        // A wait beyond the calibration's limit is the fault: the limit ends it, not CI.
+        const ChildRun run = child->finish(r.limitMs + margin);
+        const qint64 endedAfter = ending.elapsed();
+        std::printf("calibration %s: ended %lld ms after the signal\n", r.name, static_cast<long long>(endedAfter));
+
+        if (run.exitCode == -1) {
+            ADD_FAILURE() << "the program did not end within the calibration's limit";
+            continue;
+        }
+        EXPECT_EQ(run.facts.value("accepted"), "1");
+        EXPECT_EQ(run.facts.value("stored_before_signal"), "0");
+        EXPECT_EQ(run.facts.value("calibrating"), "1") << "the limit passed before the signal came";
+        // Ended with the signal's status, or by the signal raised again after the orderly end.
+        const bool byStatus = run.signalled == 0 && run.exitCode == 128 + SIGTERM;
+        const bool byTheSignal = run.exitCode == -2 && run.signalled == SIGTERM;
+        EXPECT_TRUE(byStatus || byTheSignal) << "exit code " << run.exitCode << ", signal " << run.signalled;
+        EXPECT_EQ(run.facts.value("run_returned"), "1");
+        if (r.waitedFor) {
+            EXPECT_LT(endedAfter, r.limitMs / 2) << "the end waited beyond the calibration's own end";
+            EXPECT_GE(run.facts.value("resets").toInt(), 1);
+        } else {
+            EXPECT_EQ(run.facts.value("resets").toInt(), 0) << "the instrument was reset while it calibrated";
+        }
+        EXPECT_FALSE(SafeFile::existsAsItem(socket));
+
+        const ChildRun back = inst.start(QStringLiteral("read_back"));
+        EXPECT_EQ(back.exitCode, 0);
+        EXPECT_EQ(back.facts.value("company"), company);
+        EXPECT_EQ(back.facts.value("proofers"), QStringLiteral("Epson 7880|") + addedProofer);
+        EXPECT_EQ(back.facts.value("main_left").toInt(), movedTo.x());
+        EXPECT_EQ(back.facts.value("main_top").toInt(), movedTo.y());
+    }
+}
 
 } // namespace
 
