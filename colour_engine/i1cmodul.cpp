@@ -1,5 +1,6 @@
 #include "colour_engine/i1cmodul.h"
 
+#include "colour_engine/calibratethread.h"
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/instrument_kit/eyeonembs.h"
@@ -252,7 +253,9 @@ bool I1KeyPressed()
 
 void I1Reset(const QString& text)
 {
-    if (!i1)
+    // A calibration still inside the kit (one given up no longer holds the lock) would have
+    // the reset cut into it.
+    if (!i1 || CalibrateThread::stillRunning())
         return;
     locked([&](EyeOneMBS& k) { return k.SetOption(QStringLiteral("Reset"), text); });
 }

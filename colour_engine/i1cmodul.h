@@ -80,7 +80,8 @@ int32_t I1GetNumberOfAvailableSamples();
 int32_t I1GetTriStimulus(std::span<float, 3> values, int32_t axIndex);
 // True (after one alert sound) when the instrument's button was pressed.
 bool I1KeyPressed();
-// Sends "Reset" with the text; does nothing before the kit object exists.
+// Sends "Reset" with the text; does nothing before the kit object exists or while a
+// calibration worker is still inside the kit.
 void I1Reset(const QString& text);
 // The name of a result code 0 to 11; the empty text for any other code.
 QString I1GetErrorType(int32_t code);

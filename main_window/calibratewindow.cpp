@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -26,11 +27,17 @@
 
 namespace {
 
+// A calibration worker started by the dialog, with the moment its time-out gives it up.
+struct Worker {
+    QPointer<CalibrateThread> thread;
+    QDeadlineTimer givenUpAt;
+};
+
 // Every calibration worker started by the dialog. A worker deletes itself once it has
 // ended; the list only lets the program wait for the ones still running when it ends.
-std::vector<QPointer<CalibrateThread>>& workers()
+std::vector<Worker>& workers()
 {
-    static std::vector<QPointer<CalibrateThread>> list;
+    static std::vector<Worker> list;
     return list;
 }
 
@@ -226,8 +233,8 @@ void calibratewindow::calibratebutton_Action()
     // has ended, never while it runs.
     QPointer<CalibrateThread> worker = new CalibrateThread();
     connect(worker.data(), &QThread::finished, worker.data(), &QObject::deleteLater);
-    std::erase_if(workers(), [](const QPointer<CalibrateThread>& w) { return !w; });
-    workers().push_back(worker);
+    std::erase_if(workers(), [](const Worker& w) { return !w.thread; });
+    workers().push_back({worker, QDeadlineTimer(calibrationTimeoutMs)});
     calibrating_ = true;
     worker->Run();
     const bool ended = waitForWorker(worker, calibrationTimeoutMs);
@@ -324,9 +331,11 @@ void calibratewindow::closeEvent(QCloseEvent* event)
 
 void calibratewindow::waitForWorkers()
 {
-    for (QPointer<CalibrateThread>& w : workers()) {
-        if (w && !w->abandoned())
-            w->wait();
+    // The press that waits for a worker, and with it its time-out, may lie beneath this wait
+    // (a signal's end taken during the calibration): the wait keeps that time-out itself.
+    for (Worker& w : workers()) {
+        if (w.thread && !w.thread->abandoned() && !w.thread->wait(w.givenUpAt))
+            w.thread->abandon();
     }
-    std::erase_if(workers(), [](const QPointer<CalibrateThread>& w) { return !w; });
+    std::erase_if(workers(), [](const Worker& w) { return !w.thread; });
 }

@@ -54,8 +54,9 @@ public:
     // that answers later is left to end by itself and its result is ignored.
     static inline int calibrationTimeoutMs = 120000;
 
-    // Waits for every calibration worker that is still running (the program is ending),
-    // except one given up after its time-out; a worker is never destroyed while it runs.
+    // Waits for every calibration worker that is still running (the program is ending), each
+    // no longer than its time-out from its start, and gives up one that runs beyond it; a
+    // worker is never destroyed while it runs.
     static void waitForWorkers();
 
     // The getter's work.

@@ -206,7 +206,8 @@ bool mainwindow::Event_CancelClose(bool)
 
 void mainwindow::Event_Close()
 {
-    // A calibration still running ends before the program does.
+    // A calibration still running ends before the program does, or by its time-out; one given
+    // up is still inside the instrument, which is then not reset.
     calibratewindow::waitForWorkers();
     I1CModul::I1Reset(QStringLiteral("All"));
     Platform::Quit(0);

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLibrary>
 #include <QMap>
 #include <QProcess>
 #include <QString>
@@ -57,6 +58,23 @@ inline void setUpChildProgram(const QString& package)
         say("message", call.text);
         return Platform::MsgOK;
     };
+}
+
+// How often the simulated instrument of the package was called with exactly this call line
+// (its call log, e.g. "I1_SetOption Reset=All"); -1 without the simulator.
+inline int simulatorCalls(const QString& package, const QString& call)
+{
+    QLibrary sim(package + QStringLiteral("/Frameworks/i1C.framework/libi1C.so"));
+    auto log = reinterpret_cast<const char* (*)()>(sim.resolve("I1SIM_CallLog"));
+    if (!log)
+        return -1;
+    return static_cast<int>(QString::fromUtf8(log()).split(QLatin1Char('\n')).count(call));
+}
+
+// How often the instrument was reset.
+inline int simulatorResets(const QString& package)
+{
+    return simulatorCalls(package, QStringLiteral("I1_SetOption Reset=All"));
 }
 
 using PhaseRunner = std::function<int(const QString& phase, const QString& package, int argc, char** argv)>;

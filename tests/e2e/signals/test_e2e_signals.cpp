@@ -1,9 +1,9 @@
 // The program ended by the system: SIGTERM (a shutdown, a logout, `kill`), SIGHUP (its terminal
 // closed) and SIGINT (Ctrl+C) end it as its own Quit does, also when they come together as real
 // senders send them. Each run is a child process (this program with --phase) on a complete user
-// folder: the main window is moved and a company name and a proofer are accepted in the
-// Preferences window, which only the closing save stores; then the signals come, with the main
-// window idle, a modal window open, or a handler letting the event loop run. The process ends
+// folder: the main window is moved, which only the closing save stores, and a company name and a
+// proofer are accepted in the Preferences window; then the signals come, with the main window
+// idle, a modal window open, or a handler letting the event loop run. The process ends
 // by the signal once its own end is done, and a start after it reads back what was stored.
 #include "e2e/child_run.h"
 #include "e2e/installation.h"
@@ -13,7 +13,10 @@
 #include "app_shell/app_preferences.h"
 #include "app_shell/app_startup.h"
 #include "app_shell/windows.h"
+#include "colour_engine/calibratethread.h"
 #include "colour_engine/colourmanager.h"
+#include "main_window/calibratewindow.h"
+#include "platform/binarystream.h"
 #include "platform/endsignals.h"
 #include "platform/guardedapplication.h"
 #include "platform/safefile.h"
@@ -29,6 +32,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -88,27 +92,20 @@ void addProofer(const QString& name, const QString& companyName = QString())
     QTest::mouseClick(prefs->OK, Qt::LeftButton);
 }
 
-// How often the program has reset the instrument so far, by the simulated instrument's log.
-int instrumentResets()
-{
-    QLibrary simulator(Platform::PackageFolder() + QStringLiteral("/Frameworks/i1C.framework/libi1C.so"));
-    const auto callLog = reinterpret_cast<const char* (*)()>(simulator.resolve("I1SIM_CallLog"));
-    return callLog ? static_cast<int>(QString::fromUtf8(callLog()).count(QStringLiteral("I1_SetOption Reset=All"))) : -1;
-}
-
 // Once the main window is up and settled: the changes of this run, accepted as a user accepts
-// them. None of them is stored yet. As the program ends, after its own end's steps, the child
+// them. The main window's place is not stored yet. As the program ends, after its own end's steps, the child
 // tells how often the instrument was reset.
 void changeWhatTheClosingSaveStores()
 {
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { say("resets_at_end", instrumentResets()); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { say("resets_at_end", E2E::simulatorResets(Platform::PackageFolder())); });
     QWidget* main = Windows::mainwindowIfAny()->widget();
     main->move(movedTo);
     addProofer(addedProofer, company);
     const QPointer<class Prefswindow> prefs = PrefswindowIfExists();
     say("accepted", ColourManager::companyname == company && storedProofers().contains(addedProofer) && !(prefs && prefs->isVisible()));
-    say("stored_before_signal",
-        TestSupport::readFile(App::userFolder() + QStringLiteral("/Preferenced181")).contains(company.toUtf8()));
+    BinaryReader positions(TestSupport::readFile(App::userFolder() + QStringLiteral("/windowpositions")));
+    const int left = positions.readInt16();
+    say("stored_before_signal", left == movedTo.x() && positions.readInt16() == movedTo.y());
 }
 
 // The Preferences window with the first proofer chosen; the removal's question opens.
@@ -145,6 +142,27 @@ void setUpState(const QString& state)
         // As the Window menu opens it; with an instrument attached it opens by itself.
         Windows::showCalibratewindow();
         readyOnceModal("calibratewindow");
+    } else if (state == QLatin1String("calibrating")) {
+        // A calibration of the script's length, under the limit the test gives, pressed and
+        // under way inside the instrument when the signal comes.
+        calibratewindow::calibrationTimeoutMs = qEnvironmentVariableIntValue("QV_CALIBRATION_LIMIT_MS");
+        QFile script(App::userFolder() + QStringLiteral("/instrument-simulator.txt"));
+        const QByteArray line = "calibrate 0 " + qgetenv("QV_CALIBRATION_SECONDS") + "\n";
+        if (!script.open(QIODevice::WriteOnly) || script.write(line) != line.size())
+            say("message", QStringLiteral("the simulator's script could not be written"));
+        script.close();
+        Windows::showCalibratewindow();
+        QTimer::singleShot(0, qApp, [] { calibratewindow::existingInstance()->calibratebutton->click(); });
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [poll] {
+            if (E2E::simulatorCalls(Platform::packageFolderOverride, QStringLiteral("I1_Calibrate")) < 1)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            say("calibrating", CalibrateThread::calibrating());   // not given up yet
+            say("ready", QStringLiteral("calibrating"));
+        });
+        poll->start(10);
     } else if (state == QLatin1String("question")) {
         Platform::msgBoxHandler = nullptr;   // the real box, which waits for its answer
         askToRemoveTheFirstProofer();
@@ -553,6 +571,63 @@ TEST(EndedBySignalInATerminal, TheTerminalClosedUnderAnInteractiveShell)
         const int status = closeTheTerminalUnderTheProgram(inst);
         ASSERT_NE(status, -1);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << "status " << status;
+        EXPECT_FALSE(SafeFile::existsAsItem(inst.socket));
+        expectStored(inst);
+    }
+}
+
+// A calibration under way when the signal comes. The end waits for it no longer than the
+// calibration itself would (its limit, shortened here), stores what the closing save stores, and
+// resets the instrument only once the calibration has left it: a calibration given up is still
+// inside the instrument.
+TEST(EndedBySignalWhileCalibrating, WaitsNoLongerThanTheCalibrationsLimit)
+{
+    struct Run {
+        const char* name;
+        int limitMs;
+        const char* seconds;    // the calibration's length
+        bool waitedFor;         // ends before its limit: the end waits for it and resets
+    };
+    const Run runs[] = {
+        {"longer than its limit", 5000, "600", false},
+        {"shorter than its limit", 60000, "1.5", true},
+    };
+    // What a loaded machine may add to the limit: the start of the end, the closing save, the
+    // process's exit.
+    constexpr int margin = 10000;
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        Installed inst;
+        ASSERT_FALSE(testing::Test::HasFailure());
+        const QMap<QString, QString> environment = {
+            {QStringLiteral("QV_SIGNAL_STATE"), QStringLiteral("calibrating")},
+            {QStringLiteral("QV_CALIBRATION_LIMIT_MS"), QString::number(r.limitMs)},
+            {QStringLiteral("QV_CALIBRATION_SECONDS"), QString::fromLatin1(r.seconds)}};
+        const std::unique_ptr<E2E::RunningChild> child = inst.startInBackground(QStringLiteral("signalled"), environment);
+        ASSERT_TRUE(child->waitFor("ready", 60000)) << "the calibration did not start";
+
+        QElapsedTimer ending;
+        ending.start();
+        child->signal(SIGTERM);
+        // A wait beyond the calibration's limit is the fault: the limit ends it, not CI.
+        const ChildRun run = child->finish(r.limitMs + margin);
+        const qint64 endedAfter = ending.elapsed();
+        std::printf("calibration %s: ended %lld ms after the signal\n", r.name, static_cast<long long>(endedAfter));
+
+        if (run.exitCode == -1) {
+            ADD_FAILURE() << "the program did not end within the calibration's limit";
+            continue;
+        }
+        EXPECT_EQ(run.facts.value("accepted"), "1");
+        EXPECT_EQ(run.facts.value("stored_before_signal"), "0");
+        EXPECT_EQ(run.facts.value("calibrating"), "1") << "the limit passed before the signal came";
+        EXPECT_TRUE(endedByOneOf(run, {SIGTERM})) << "exit code " << run.exitCode << ", signal " << run.signalled;
+        if (r.waitedFor) {
+            EXPECT_LT(endedAfter, r.limitMs / 2) << "the end waited beyond the calibration's own end";
+            EXPECT_EQ(run.facts.value("resets_at_end"), "2");
+        } else {
+            EXPECT_EQ(run.facts.value("resets_at_end"), "0") << "the instrument was reset while it calibrated";
+        }
         EXPECT_FALSE(SafeFile::existsAsItem(inst.socket));
         expectStored(inst);
     }

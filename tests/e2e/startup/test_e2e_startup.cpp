@@ -28,7 +28,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLibrary>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -52,6 +51,7 @@ namespace {
 using E2E::ChildRun;
 using E2E::Installation;
 using E2E::say;
+using E2E::simulatorResets;
 using TestSupport::control;
 using TestSupport::readFile;
 
@@ -74,15 +74,6 @@ QString mainWindowChart()
 {
     MainWindowServices* m = Windows::mainwindowIfAny();
     return m ? control<QComboBox>(m->widget(), "targetlist")->currentData().toString() : QString();
-}
-
-int simulatorResets(const QString& package)
-{
-    QLibrary sim(package + QStringLiteral("/Frameworks/i1C.framework/libi1C.so"));
-    auto log = reinterpret_cast<const char* (*)()>(sim.resolve("I1SIM_CallLog"));
-    if (!log)
-        return -1;
-    return static_cast<int>(QString::fromUtf8(log()).split(QLatin1Char('\n')).count(QStringLiteral("I1_SetOption Reset=All")));
 }
 
 void reportStart()

@@ -188,16 +188,19 @@ TEST_F(WindowProtocol, ACalibrationGivenUpStopsNeitherThePollNorTheMenusNorQuitt
     mw->Event_EnableMenuItems();
     EXPECT_FALSE(calibrate->isEnabled());
 
-    // Quitting resets the instrument and ends without waiting for the worker.
+    // Quitting ends without waiting for the worker, and sends no reset into its calibration.
     clearLog();
     mw->Event_Close();
     EXPECT_TRUE(CalibrateThread::stillRunning());
-    EXPECT_TRUE(callLog().contains(QStringLiteral("I1_SetOption Reset=All")));
+    EXPECT_FALSE(callLog().contains(QStringLiteral("I1_SetOption Reset=All")));
     EXPECT_EQ(quits, std::vector<int>{0});
 
-    // The worker ends once its calibration's time has passed.
+    // The worker ends once its calibration's time has passed; the instrument takes the reset again.
     advanceClock(4);
     ASSERT_TRUE(QTest::qWaitFor([] { return !CalibrateThread::stillRunning(); }, 15000));
+    clearLog();
+    mw->Event_Close();
+    EXPECT_TRUE(callLog().contains(QStringLiteral("I1_SetOption Reset=All")));
 }
 
 TEST_F(WindowProtocol, MenuItemsFollowTheInstrumentAndTheMeasurement)
