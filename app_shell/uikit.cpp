@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QValidator>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -285,6 +286,18 @@ void Anchors::resizeContainer(QWidget* container, const QSize& size)
             resizeContainer(w, r.size());
         w->move(r.topLeft());
     }
+}
+
+QPoint frameCorner(const QWidget* window)
+{
+    // x() and y() take off the frame's size as it was at the window's last move or resize. A
+    // window manager that frames the window after it is on the screen (one that starts after
+    // the program) keeps the window's content where it was: the window sees no move, and x()
+    // and y() stay its inner corner. The platform window asks the window system for the
+    // frame's size again after each change the window manager reports.
+    if (const QWindow* handle = window->windowHandle(); handle && handle->handle())
+        return handle->framePosition();
+    return window->pos();
 }
 
 } // namespace UiKit

@@ -105,6 +105,10 @@ protected:
 // A canvas at (x, y) in the coordinates of its parent, named for lookup.
 Canvas* canvas(QWidget* parent, const char* name, int x, int y, int w, int h);
 
+// The outer corner of a window's frame, the corner move() places a window by: the place a
+// window's position is stored as.
+QPoint frameCorner(const QWidget* window);
+
 // Edges a control keeps at a fixed distance when its container changes size.
 enum Anchor { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
 

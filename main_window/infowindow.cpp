@@ -107,8 +107,9 @@ void infowindow::Event_Activate()
 
 void infowindow::Event_CancelClose()
 {
-    Windowpositions::infowindowtop = y();
-    Windowpositions::infowindowleft = x();
+    const QPoint corner = UiKit::frameCorner(this);
+    Windowpositions::infowindowtop = corner.y();
+    Windowpositions::infowindowleft = corner.x();
 }
 
 void infowindow::changeEvent(QEvent* event)

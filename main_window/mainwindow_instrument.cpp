@@ -184,9 +184,10 @@ void mainwindow::Event_Activate()
 void mainwindow::notePositions()
 {
     // A left of -30000 or less means the window is off the screen: its place is not kept.
-    if (x() > -30000) {
-        Windowpositions::mainwindowtop = y();
-        Windowpositions::mainwindowleft = x();
+    const QPoint corner = UiKit::frameCorner(this);
+    if (corner.x() > -30000) {
+        Windowpositions::mainwindowtop = corner.y();
+        Windowpositions::mainwindowleft = corner.x();
     }
     class infowindow* inspector = infowindowIfExists();
     if (inspector && inspector->isVisible())

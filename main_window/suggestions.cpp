@@ -75,8 +75,9 @@ void suggestions::Event_Open()
 
 void suggestions::Event_Close()
 {
-    Windowpositions::suggesttop = y();
-    Windowpositions::suggestleft = x();
+    const QPoint corner = UiKit::frameCorner(this);
+    Windowpositions::suggesttop = corner.y();
+    Windowpositions::suggestleft = corner.x();
     App::suggestionsopened = false;
 }
 

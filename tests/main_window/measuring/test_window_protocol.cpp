@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -145,7 +146,10 @@ TEST_F(WindowProtocol, ClosingKeepsAnOnScreenPlaceResetsTheInstrumentAndQuits)
         quits.clear();
         ::infowindow();
         mw->show();
-        mw->move(c.left, 60);
+        // The frame's corner goes where the case says: the test platform pushes a window's
+        // content that a move() puts left of the screen's edge back by the frame's width.
+        mw->windowHandle()->setFramePosition(QPoint(c.left, 60));
+        QApplication::processEvents();
         clearLog();
         mw->close();
         EXPECT_EQ(Windowpositions::mainwindowleft, c.kept ? c.left : 7);
