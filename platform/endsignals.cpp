@@ -52,6 +52,15 @@ long long monotonicMs()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000 + 1;   // never 0
 }
 
+// Gives the signal its default action again; async-signal-safe.
+void restoreDefault(int signal)
+{
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+}
+
 // Only async-signal-safe calls: the first signal is noted and announced through the pipe; one
 // that follows is part of that end, unless the end has run for EndForcedAfterMs: then it takes
 // its default action, which ends the process.
@@ -62,10 +71,7 @@ void onSignal(int signal)
         const long long since = takenAtMs.load();
         if (since == 0 || monotonicMs() - since < EndForcedAfterMs)
             return;   // part of the end (whose first signal may still be being noted)
-        struct sigaction byDefault {};
-        byDefault.sa_handler = SIG_DFL;
-        sigemptyset(&byDefault.sa_mask);
-        sigaction(signal, &byDefault, nullptr);
+        restoreDefault(signal);
         raise(signal);   // delivered as the handler returns
         return;
     }
@@ -167,10 +173,7 @@ void ReleaseEndSignals()
 
 void EndBySignal(int signal)
 {
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(signal, &byDefault, nullptr);
+    restoreDefault(signal);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);

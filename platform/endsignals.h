@@ -1,7 +1,7 @@
 // The signals by which the system ends a program, taken as a request to quit.
 //
-// A shutdown or a logout sends SIGTERM to every process of the session and, at once, SIGHUP
-// (so do `kill PID` and a session's stop); closing the terminal the program was started from
+// A shutdown or a logout stops the session: SIGTERM to every process of it and, at once,
+// SIGHUP (`kill PID` sends SIGTERM alone); closing the terminal the program was started from
 // sends SIGHUP, twice within a few milliseconds (the shell's and the terminal's), and Ctrl+C
 // there SIGINT. By their default action the process dies at once and nothing it holds in
 // memory is stored. Once caught, the first of them runs the given end in the event loop: the

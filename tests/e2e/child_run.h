@@ -167,7 +167,8 @@ public:
     // Sends it to the child's process group, as a terminal sends Ctrl+C to its foreground job
     // (the child made the group its own).
     void signalGroup(int number) { ::kill(-static_cast<pid_t>(p_.processId()), number); }
-    bool running() const { return p_.state() != QProcess::NotRunning; }
+    // False when the child ends within timeoutMs; true when it is still running then.
+    bool runsFor(int timeoutMs) { return !p_.waitForFinished(timeoutMs); }
 
     // Kills the child as a user or the system would, without its cleaning up.
     void kill()

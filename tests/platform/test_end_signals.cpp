@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 
 #include <csignal>
-#include <unistd.h>
 
 namespace {
 
@@ -83,14 +82,12 @@ TEST(EndSignals, ASignalOnceTheEndHasRunAWhileForcesIt)
         SCOPED_TRACE(forcing);
         EXPECT_EXIT(
             {
-                Platform::EndForcedAfterMs = 300;
+                Platform::EndForcedAfterMs = 600000;
                 Platform::CatchEndSignals([](int) {});
                 ::raise(SIGTERM);   // the end has not run yet: the program is ending
                 ::raise(forcing);   // part of the end
-                QElapsedTimer since;
-                since.start();
-                while (since.elapsed() < 400)
-                    ::usleep(10000);
+                // The end has now run for longer than the limit.
+                Platform::EndForcedAfterMs = 0;
                 ::raise(forcing);
                 std::exit(0);
             },

@@ -37,7 +37,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QtGlobal>
 #include <QScopeGuard>
@@ -53,6 +52,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -438,15 +438,15 @@ TEST(EndedBySignalForced, ASignalSecondsIntoAnEndThatHoldsEndsIt)
     ASSERT_FALSE(testing::Test::HasFailure());
     const std::unique_ptr<E2E::RunningChild> child = readyIn(inst, "held");
     ASSERT_TRUE(child);
-    QElapsedTimer sinceFirst;
-    sinceFirst.start();
     child->signal(SIGTERM);
     ASSERT_TRUE(child->waitFor("holding", 30000)) << "the end did not begin";
+    // The end began before the child said so: from here on its age is at least this timer's.
+    QElapsedTimer sinceHolding;
+    sinceHolding.start();
     child->signal(SIGHUP);   // part of the end
-    // The rule is the end's age: wait it out.
-    while (sinceFirst.elapsed() < Platform::EndForcedAfterMs + 300)
-        QThread::msleep(20);
-    ASSERT_TRUE(child->running()) << "ended before it was forced";
+    // The rule is the end's age: the child must not end until it has passed the limit.
+    ASSERT_TRUE(child->runsFor(static_cast<int>(Platform::EndForcedAfterMs + 300 - sinceHolding.elapsed())))
+        << "ended before it was forced";
     QElapsedTimer sinceForcing;
     sinceForcing.start();
     child->signal(SIGINT);
@@ -471,6 +471,22 @@ TEST(EndedBySignalInAScript, TheScriptStopsOnCtrlC)
     EXPECT_FALSE(run.facts.contains(QStringLiteral("script_went_on")));
     EXPECT_FALSE(SafeFile::existsAsItem(inst.socket));
     expectStored(inst);
+}
+
+// True once the process that pidfd refers to has ended, within timeoutMs; closes pidfd.
+bool endsWithin(int pidfd, int timeoutMs)
+{
+    if (pidfd < 0) {
+        ADD_FAILURE() << "pidfd_open: " << std::strerror(errno);
+        return false;
+    }
+    pollfd p {pidfd, POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&p, 1, timeoutMs);
+    while (ready < 0 && errno == EINTR);
+    ::close(pidfd);
+    return ready == 1;
 }
 
 // The program in the foreground of an interactive shell on a terminal that is then closed: the
@@ -538,33 +554,29 @@ int closeTheTerminalUnderTheProgram(const Installation& inst)
         return -1;
     }
 
+    // Both are watched from before the terminal closes: the shell exits on the hang-up and the
+    // program, orphaned by it, becomes this process's child.
+    const int shellEnd = static_cast<int>(::syscall(SYS_pidfd_open, shell, 0));
+    const int programEnd = static_cast<int>(::syscall(SYS_pidfd_open, program, 0));
     ::close(master);   // the terminal closed
-    ::waitpid(shell, nullptr, 0);
-    // Orphaned by the shell, the program is now this process's child.
-    limit.restart();
+    const bool shellEnded = endsWithin(shellEnd, 30000);
+    const bool programEnded = endsWithin(programEnd, 30000);
     int status = 0;
-    pid_t ended = -1;
-    for (;;) {
-        ended = ::waitpid(program, &status, WNOHANG);
-        if (ended == program || (ended < 0 && errno != ECHILD) || limit.elapsed() >= 30000)
-            break;
-        QThread::msleep(10);
-    }
-    if (ended != program) {
+    if (!shellEnded || !programEnded || ::waitpid(program, &status, 0) != program) {
         ::kill(program, SIGKILL);
-        ADD_FAILURE() << "the program did not end";
+        ADD_FAILURE() << "the " << (shellEnded ? "program" : "shell") << " did not end";
         return -1;
     }
     return status;
 }
 
 // The two SIGHUPs come together only when the first has been taken before the second comes;
-// else the system merges them into one. Three terminals make the pair all but certain.
+// else the system merges them into one. Five terminals make the pair all but certain.
 TEST(EndedBySignalInATerminal, TheTerminalClosedUnderAnInteractiveShell)
 {
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     const auto noSubreaper = qScopeGuard([] { ::prctl(PR_SET_CHILD_SUBREAPER, 0); });
-    for (int round = 1; round <= 3; ++round) {
+    for (int round = 1; round <= 5; ++round) {
         SCOPED_TRACE(round);
         Installed inst;
         ASSERT_FALSE(testing::Test::HasFailure());
