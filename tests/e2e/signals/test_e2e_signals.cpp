@@ -211,8 +211,10 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
     QTimer driver;
     bool driven = false;
     QObject::connect(&driver, &QTimer::timeout, [&] {
-        // The page-setup object and the pictures come a moment after the main window.
-        if (driven || !Startup::opened() || !App::PS)
+        // The page-setup object and the pictures come a moment after the main window. The
+        // driver acts as the user does, never while a handler lets the event loop run (a
+        // window still opening, such as the first-run window filling its chart list).
+        if (driven || !Startup::opened() || !App::PS || Platform::InsideYield())
             return;
         driven = true;
         driver.stop();
