@@ -146,6 +146,7 @@ struct TextField {          // string; written back with the bytes it was read f
 };
 struct FlagField {          // Boolean
     bool* state;
+    bool ofTheRun = false;   // a state of the run, not a setting: a read back of the settings keeps it
 };
 struct ToleranceField {     // Double, kept as a Single; one no one could have typed is damage
     float* state;
@@ -156,6 +157,10 @@ struct NumberField {        // Int8
 struct UnnamedStringField {};   // string kept as its bytes (Preferences::unnamedField)
 struct ProoferListField {};     // Int8 count (at most maxStoredPrinters), then that many strings
 struct LanguageField {};        // string; Languages::langcode, read for the language check
+
+// What a read of the stored preferences takes: all of it (the start), or only the settings the
+// Preferences window edits (its Cancel).
+enum class ReadScope { whole, settings };
 
 using FieldKind = std::variant<TextField, FlagField, ToleranceField, NumberField, UnnamedStringField,
                                ProoferListField, LanguageField>;
@@ -178,7 +183,7 @@ const std::vector<Field>& mainFileFields()
         {11, ToleranceField{&prefsaveragetolerance}},
         {11, TextField{&currentprinter}},
         {11, ProoferListField{}},
-        {11, FlagField{&App::infovisible}},
+        {11, FlagField{&App::infovisible, true}},
         {11, UnnamedStringField{}},
         {11, FlagField{&App::openpdf}},
         {11, FlagField{&showsuggestions}},
@@ -329,7 +334,7 @@ MainFileContent parseMainFile(const QByteArray& bytes)
 
 // Puts the fields read whole into the shared state (the language goes through the start-up
 // language check instead). The fields after them keep their values.
-void commitFields(const MainFileContent& c)
+void commitFields(const MainFileContent& c, ReadScope scope)
 {
     auto value = c.values.cbegin();
     for (const Field& field : mainFileFields()) {
@@ -341,7 +346,10 @@ void commitFields(const MainFileContent& c)
                            if (f.alsoInto)
                                *f.alsoInto = *f.state;
                        },
-                       [&value](const FlagField& f) { *f.state = std::get<bool>(*value); },
+                       [&value, scope](const FlagField& f) {
+                           if (scope == ReadScope::whole || !f.ofTheRun)
+                               *f.state = std::get<bool>(*value);
+                       },
                        [&value](const ToleranceField& f) {
                            if (const float* tolerance = std::get_if<float>(&*value))
                                *f.state = *tolerance;
@@ -477,11 +485,14 @@ enum class ReadOutcome { Complete, Incomplete, Quit };
 
 // Reads the main file's bytes and the side files into the shared state. Every field of the
 // main file read whole before a cut is taken; a format below 11 (an empty or garbage file
-// too) resets to the defaults.
-ReadOutcome readAll(const QByteArray& bytes)
+// too) resets to the defaults. A read of the settings alone takes neither the side files nor
+// the language check, and tells no reset the start has told already.
+ReadOutcome readAll(const QByteArray& bytes, ReadScope scope)
 {
-    readWindowPositions();
-    const QString sideLanguage = readLanguageSideFile();
+    const bool whole = scope == ReadScope::whole;
+    if (whole)
+        readWindowPositions();
+    const QString sideLanguage = whole ? readLanguageSideFile() : QString();
 
     const MainFileContent file = parseMainFile(bytes);
 
@@ -489,10 +500,11 @@ ReadOutcome readAll(const QByteArray& bytes)
     QString language;
     const bool older = file.format < 11;
     if (older) {
-        Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_resettingpreferences()));
+        if (whole)
+            Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_resettingpreferences()));
         App::SetDefaults(false);
     } else {
-        commitFields(file);
+        commitFields(file, scope);
         // Formats 11 to 13 are English; from 14 on the side file's language wins over the
         // file's own.
         language = QStringLiteral("en");
@@ -500,20 +512,22 @@ ReadOutcome readAll(const QByteArray& bytes)
             language = !sideLanguage.isEmpty() ? sideLanguage : file.language;
     }
 
-    // The page setup is taken before the language check, which may end the program.
-    App::pagesettings = readPageSettings();
-    applyPageSettings();
+    if (whole) {
+        // The page setup is taken before the language check, which may end the program.
+        App::pagesettings = readPageSettings();
+        applyPageSettings();
 
-    if (!older && Languages::startupLanguageCheck(language)) {
-        Startup::quit(0);
-        return ReadOutcome::Quit;
+        if (!older && Languages::startupLanguageCheck(language)) {
+            Startup::quit(0);
+            return ReadOutcome::Quit;
+        }
     }
 
     const bool complete = file.endMark && !file.damaged && ColourManager::totalprinters > 0;
     return complete ? ReadOutcome::Complete : ReadOutcome::Incomplete;
 }
 
-bool setPreferences(bool save)
+bool setPreferences(bool save, ReadScope scope = ReadScope::whole)
 {
     if (Platform::ApplicationSupportFolder().isEmpty()) {
         Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotaccessappsupp()));
@@ -553,8 +567,10 @@ bool setPreferences(bool save)
         return writeAll();
 
     // Reading.
+    // The upgrade from an older file belongs to the start; a read of the settings alone reads
+    // the file the start read, as it is.
     QPointer<class upgradewindow> upgrade;
-    if (found < newestGeneration) {
+    if (found < newestGeneration && scope == ReadScope::whole) {
         App::upgradeclosed = false;
         if (found == 0)
             setDefaultPositions(true);
@@ -584,10 +600,13 @@ bool setPreferences(bool save)
         return false;
     }
 
-    const ReadOutcome outcome = readAll(*bytes);
+    const ReadOutcome outcome = readAll(*bytes, scope);
     if (outcome == ReadOutcome::Quit)
         return false;
-    readInThisRun = true;
+    // Only a whole read makes this run's state the stored preferences' own, so that saves may
+    // write it; the settings alone leave the places, the page setup and the language unread.
+    if (scope == ReadScope::whole)
+        readInThisRun = true;
 
     if (upgrade)
         upgrade->finish();
@@ -626,6 +645,11 @@ bool App::SetPreferences(bool save)
         return true;
     }
     return setPreferences(save);
+}
+
+bool App::ReadBackPreferencesSettings()
+{
+    return setPreferences(false, ReadScope::settings);
 }
 
 void App::SaveForSession()

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
 
@@ -220,6 +221,7 @@ void Prefswindow::Event_Open()
         move(static_cast<int>(std::trunc(mw->x() + (mw->width() - width()) / 2.0)), this->y());
 
     measuredLayout_ = loadedLayout();
+    positionsAtOpening_ = Windowpositions::positions;
 }
 
 void Prefswindow::updatelists()
@@ -390,7 +392,11 @@ void Prefswindow::OK_Action()
     if (Platform::ClosedOrQuitting(this))
         return;
 
-    if (measured) {
+    if (!measured) {
+        // The main window shows the tolerances now in force.
+        if (MainWindowServices* w = Windows::mainwindowIfAny())
+            w->updatetolerances();
+    } else {
         if (MainWindowServices* w = Windows::mainwindowIfAny()) {
             w->setwidth();
             w->updatelists();
@@ -418,8 +424,11 @@ void Prefswindow::OK_Action()
 
 void Prefswindow::Cancel_Action()
 {
+    // Cancel undoes this opening's own edits and nothing else: the places Defaults reset come
+    // back, and only the settings this window edits are read back from the stored file.
+    Windowpositions::positions = positionsAtOpening_;
     const QString previousTarget = ColourManager::currenttarget;
-    App::SetPreferences(false);
+    App::ReadBackPreferencesSettings();
     if (Platform::ClosedOrQuitting(this))
         return;
     if (ColourManager::finished) {
@@ -427,10 +436,11 @@ void Prefswindow::Cancel_Action()
         if (Platform::ClosedOrQuitting(this))
             return;
         settleMeasurement(loaded, ColourManager::currenttarget.compare(previousTarget, Qt::CaseInsensitive) != 0);
-        if (MainWindowServices* w = Windows::mainwindowIfAny()) {
-            w->setwidth();
-            w->updatetolerances();
-        }
+    }
+    // The main window shows the tolerances the read put back in force.
+    if (MainWindowServices* w = Windows::mainwindowIfAny()) {
+        w->setwidth();
+        w->updatetolerances();
     }
     close();
 }
@@ -440,6 +450,13 @@ void Prefswindow::defaults_Action()
     App::SetDefaults(false);
     if (Platform::ClosedOrQuitting(this))
         return;
+    // The window shows the option now in force, the chart's tolerances: the box ticked and the
+    // fields as its own handler sets them, so what OK stores is what the window showed.
+    {
+        const QSignalBlocker quiet(usecharttolerances);
+        usecharttolerances->setChecked(ColourManager::usecharttolerances);
+    }
+    updatetolerances();
     PrimaryDE->setText(toleranceText(ColourManager::PrimaryTolerance));
     PaperDE->setText(toleranceText(ColourManager::PaperTolerance));
     MaximumDE->setText(toleranceText(ColourManager::MaximumTolerance));

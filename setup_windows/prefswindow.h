@@ -4,6 +4,8 @@
 // effect on OK; the two option boxes and the proofer and chart buttons act at once.
 #pragma once
 
+#include "app_shell/app.h"
+
 #include <QDialog>
 #include <QString>
 #include <array>
@@ -123,6 +125,9 @@ private:
 
     // The patch layout of the measurement in hand: the chart in force when the window opened.
     Layout measuredLayout_;
+    // The remembered window places when the window opened: Defaults resets them, Cancel puts
+    // them back.
+    Windowpositions::Positions positionsAtOpening_;
 };
 
 // The single preferences window: created and opened (Event_Open) on first use; closing it

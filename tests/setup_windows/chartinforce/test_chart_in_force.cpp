@@ -1,15 +1,18 @@
 // The main window's chart view follows the chart put in force, wherever it is chosen: the
 // preferences window, the first-run window, the main window's own pop-up and the rebuild of
-// the chart list, with no measurement finished.
+// the chart list, with no measurement finished. The preferences window and the main window
+// show the tolerances in force after each of that window's buttons.
 #include "main_window_fixture.h"
 
 #include "app_shell/app_preferences.h"
+#include "app_shell/numberformat.h"
 #include "app_shell/singleinstance.h"
 #include "main_window/patchchart.h"
 #include "setup_windows/install.h"
 #include "setup_windows/prefswindow.h"
 #include "setup_windows/setdefaultswindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
@@ -173,6 +176,95 @@ TEST_F(ChartInForce, TheChartViewShowsTheChartChosenWhereverItIsChosen)
         if (c.listed) {
             EXPECT_EQ(control<QComboBox>(main, "targetlist")->currentData().toString(), c.chosen);
         }
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
+// After Defaults, OK and Cancel, with no measurement finished, the preferences window's box and
+// fields and the main window's tolerance column show the option and the tolerances in force,
+// and what is stored is what was shown: a next start puts the same tolerances in force.
+TEST_F(ChartInForce, TheWindowsShowTheTolerancesInForceAfterEachButton)
+{
+    struct Case {
+        const char* name;
+        std::function<void(class Prefswindow*)> press;
+        bool chartTolerances;   // the option in force afterwards
+        const char* paper;      // the paper tolerance in force and shown
+    };
+    auto click = [](class Prefswindow* w, const char* button) {
+        QTest::mouseClick(control<QPushButton>(w, button), Qt::LeftButton);
+    };
+    auto type = [](class Prefswindow* w, const char* field, const char* text) {
+        control<QLineEdit>(w, field)->setText(QString::fromLatin1(text));
+    };
+    const Case cases[] = {
+        {"Defaults", [&](class Prefswindow* w) { type(w, "PrimaryDH", "3.75"); click(w, "defaults"); }, true, "3.00"},
+        {"Defaults, then OK",
+         [&](class Prefswindow* w) {
+             type(w, "PrimaryDH", "3.75");
+             click(w, "defaults");
+             type(w, "PaperDE", "1.25");   // into a field the box has disabled: not taken
+             click(w, "OK");
+         },
+         true, "3.00"},
+        {"Defaults, then Cancel", [&](class Prefswindow* w) { click(w, "defaults"); click(w, "Cancel"); }, false, "2.25"},
+        {"OK with a typed tolerance", [&](class Prefswindow* w) { type(w, "PaperDE", "2.75"); click(w, "OK"); }, false, "2.75"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // Stored: the preference set in force, different from the chart's own set. The first
+        // write finds no preferences and stores the defaults; the second these settings.
+        ASSERT_TRUE(App::SetPreferences(true));
+        CM::usecharttolerances = false;
+        CM::prefspapertolerance = 2.25f;
+        CM::prefsprimaryDHTolerance = 2.0f;
+        CM::currenttarget = narrow;
+        ASSERT_TRUE(App::SetPreferences(true));
+        App::windowtoopen.clear();
+        openOn(narrow);
+        ASSERT_EQ(control<QLabel>(main, "PaperTolerance")->text(), QStringLiteral("2.25"));
+
+        App::FilePreferences_Action();
+        class Prefswindow* w = PrefswindowIfExists();
+        ASSERT_NE(w, nullptr);
+        ASSERT_FALSE(control<QCheckBox>(w, "usecharttolerances")->isChecked());
+        c.press(w);
+        QCoreApplication::processEvents();
+
+        const QString paper = QString::fromLatin1(c.paper);
+        EXPECT_EQ(CM::usecharttolerances, c.chartTolerances);
+        EXPECT_EQ(NumberFormat::format(CM::PaperTolerance, u"#.00"), paper);
+        auto shown = [this](const char* label) { return control<QLabel>(main, label)->text(); };
+        EXPECT_EQ(shown("PaperTolerance"), paper);
+        EXPECT_EQ(shown("AverageTolerance"), NumberFormat::format(CM::AverageTolerance, u"#.00"));
+        EXPECT_EQ(shown("MaximumTolerance"), NumberFormat::format(CM::MaximumTolerance, u"#.00"));
+        EXPECT_EQ(shown("CyanTolerance"), NumberFormat::format(CM::PrimaryTolerance, u"#.00"));
+        EXPECT_EQ(CM::prefsprimaryDHTolerance, 2.0f);   // a typed text replaced by Defaults is not stored
+
+        if (class Prefswindow* open = PrefswindowIfExists(); open && open->isVisible()) {
+            // The box and the fields as the box's own handler sets them for the option in force.
+            EXPECT_EQ(control<QCheckBox>(open, "usecharttolerances")->isChecked(), c.chartTolerances);
+            const CM::ToleranceSet set = CM::toleranceSet(c.chartTolerances);
+            const std::pair<const char*, float> fields[] = {{"PrimaryDE", set.primary}, {"PaperDE", set.paper},
+                                                            {"MaximumDE", set.maximum}, {"AverageDE", set.average},
+                                                            {"PrimaryDH", set.primaryDH}, {"GreyBalanceDH", set.greyBalanceDH}};
+            for (const auto& [field, value] : fields) {
+                SCOPED_TRACE(field);
+                EXPECT_EQ(control<QLineEdit>(open, field)->text(), NumberFormat::format(value, u"#.00"));
+                EXPECT_EQ(control<QLineEdit>(open, field)->isEnabled(), !c.chartTolerances);
+            }
+            EXPECT_EQ(control<QLineEdit>(open, "PaperDE")->text(), paper);
+            continue;
+        }
+
+        // What a next start reads puts the same option and tolerances in force.
+        CM::usecharttolerances = !c.chartTolerances;
+        CM::PaperTolerance = 0.0f;
+        ASSERT_TRUE(App::SetPreferences(false));
+        EXPECT_EQ(CM::usecharttolerances, c.chartTolerances);
+        EXPECT_EQ(NumberFormat::format(CM::PaperTolerance, u"#.00"), paper);
         EXPECT_TRUE(messages.empty());
     }
 }

@@ -440,6 +440,68 @@ TEST_F(Fixture, CancelKeepsWhatTheLastOkAccepted)
     }
 }
 
+// Cancel discards this opening's own edits (a proofer added, the chart-tolerances box, the
+// places Defaults reset) and nothing the run changed elsewhere and has not stored: the
+// inspector hidden, the page setup chosen at a first Print Label, the window places, the
+// language.
+TEST_F(Fixture, CancelLeavesWhatTheRunChangedElsewhere)
+{
+    using namespace ColourManager;
+    struct Case {
+        const char* name;
+        std::function<void()> change;   // made in the run after the last save
+        std::function<void()> expectKept;
+    };
+    const Case cases[] = {
+        {"inspector hidden", [] { App::infovisible = false; }, [] { EXPECT_FALSE(App::infovisible); }},
+        {"page setup chosen",
+         [] { App::pagesettings = QStringLiteral("<page setup chosen in this run, A5 landscape>"); },
+         [] { EXPECT_EQ(App::pagesettings, QStringLiteral("<page setup chosen in this run, A5 landscape>")); }},
+        {"window places",
+         [] {
+             Windowpositions::positions = {401, 102, 103, 104, 405, 606, false};
+         },
+         [] {
+             const Windowpositions::Positions p = Windowpositions::positions;
+             EXPECT_EQ(std::vector<int32_t>({p.mainwindowleft, p.mainwindowtop, p.infowindowleft, p.infowindowtop,
+                                             p.suggestleft, p.suggesttop}),
+                       std::vector<int32_t>({401, 102, 103, 104, 405, 606}));
+         }},
+        // A switch that failed keeps the chosen code in force until the next start.
+        {"language", [] { Languages::langcode = QStringLiteral("it"); },
+         [] { EXPECT_EQ(Languages::langcode, QStringLiteral("it")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App::infovisible = true;
+        App::pagesettings.clear();
+        Windowpositions::positions = {300, 200, 15, 200, 350, 700, false};
+        Languages::langcode = QStringLiteral("en");
+        store();
+        const QByteArray stored = storedPreferences();
+        c.change();
+
+        class Prefswindow* w = open();
+        QTest::mouseClick(w->addprinterbutton, Qt::LeftButton);
+        class addprinterwindow* dialog = addprinterwindowIfExists();
+        ASSERT_NE(dialog, nullptr);
+        dialog->printername->setText(QStringLiteral("Cancelled Proofer"));
+        QTest::mouseClick(dialog->OK, Qt::LeftButton);
+        QTest::mouseClick(w->defaults, Qt::LeftButton);   // resets the places, ticks the box
+        ASSERT_TRUE(usecharttolerances);
+        QTest::mouseClick(w->Cancel, Qt::LeftButton);
+        QApplication::processEvents();
+
+        EXPECT_EQ(PrefswindowIfExists(), nullptr);
+        c.expectKept();
+        EXPECT_EQ(totalprinters, 2);
+        EXPECT_EQ(currentprinter, QStringLiteral("P2"));
+        EXPECT_FALSE(usecharttolerances);
+        EXPECT_EQ(storedPreferences(), stored);   // Cancel writes nothing
+        EXPECT_TRUE(boxes.isEmpty());
+    }
+}
+
 TEST_F(Fixture, CancelNeverLeavesAMeasurementOnAnotherLayout)
 {
     using namespace ColourManager;
@@ -460,6 +522,9 @@ TEST_F(Fixture, CancelNeverLeavesAMeasurementOnAnotherLayout)
     EXPECT_FALSE(colours->active.at(0));
 }
 
+// Defaults puts the chart's tolerances in force and the window shows it: the box ticked, the
+// fields filled and disabled as the box's own handler does, a typed text replaced. OK then
+// stores the option and leaves the preference set as it was.
 TEST_F(Fixture, DefaultsPutTheChartTolerancesInForce)
 {
     using namespace ColourManager;
@@ -469,18 +534,20 @@ TEST_F(Fixture, DefaultsPutTheChartTolerancesInForce)
     w->PrimaryDH->setText(QStringLiteral("3.75"));
     QTest::mouseClick(w->defaults, Qt::LeftButton);
     EXPECT_TRUE(usecharttolerances);
-    EXPECT_FALSE(w->usecharttolerances->isChecked());
-    EXPECT_TRUE(w->PrimaryDE->isEnabled());
-    EXPECT_EQ(w->PrimaryDE->text(), QStringLiteral("5.00"));   // chart A's set
-    EXPECT_EQ(w->PaperDE->text(), QStringLiteral("3.00"));
-    EXPECT_EQ(w->MaximumDE->text(), QStringLiteral("6.00"));
-    EXPECT_EQ(w->AverageDE->text(), QStringLiteral("3.00"));
-    EXPECT_EQ(w->PrimaryDH->text(), QStringLiteral("3.75"));
+    EXPECT_TRUE(w->usecharttolerances->isChecked());
+    const QStringList chartA{"5.00", "3.00", "6.00", "3.00", "2.50", "1.50"};
+    const QLineEdit* fields[] = {w->PrimaryDE, w->PaperDE, w->MaximumDE, w->AverageDE, w->PrimaryDH, w->GreyBalanceDH};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(fields[k]->text(), chartA.at(k)) << k;
+        EXPECT_FALSE(fields[k]->isEnabled()) << k;
+    }
     EXPECT_EQ(prefsprimarytolerance, 4.5f);   // the preference set keeps its values
     QTest::mouseClick(w->OK, Qt::LeftButton);
-    EXPECT_EQ(prefsprimarytolerance, 5.0f);
-    EXPECT_EQ(prefsmaximumtolerance, 6.0f);
-    EXPECT_EQ(prefsprimaryDHTolerance, 3.75f);
+    EXPECT_TRUE(usecharttolerances);
+    EXPECT_EQ(prefsprimarytolerance, 4.5f);
+    EXPECT_EQ(prefsmaximumtolerance, 12.25f);
+    EXPECT_EQ(prefsprimaryDHTolerance, 3.5f);
+    EXPECT_EQ(PrimaryTolerance, 5.0f);
 }
 
 TEST_F(Fixture, ClickingAnOptionBoxReplacesTypedTolerances)
