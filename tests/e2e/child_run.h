@@ -87,7 +87,7 @@ inline int runPhaseOrTests(int argc, char** argv, const PhaseRunner& runChild)
         if (QByteArray(argv[i]) == "--phase" && QByteArray(argv[i + 2]) == "--package")
             return runChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 3]), argc, argv);
     }
-    const TestSupport::OwnUserFolders folders;   // the children's too
+    const TestSupport::OwnUserFolders folders(argc, argv);   // the children's too
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

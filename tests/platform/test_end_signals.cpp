@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <csignal>
 
@@ -93,6 +95,27 @@ TEST(EndSignals, ASignalOnceTheEndHasRunAWhileForcesIt)
             },
             testing::KilledBySignal(forcing), "");
     }
+}
+
+// A death test's child runs this program's main again and dies by its signal before any
+// destructor runs: it makes no user folders of its own, so a test run leaves the temporary
+// folder as it found it.
+TEST(EndSignals, ADeathTestsChildLeavesNothingInTheTemporaryFolder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));   // the child's temporary folder
+    EXPECT_EXIT(::raise(SIGTERM), testing::KilledBySignal(SIGTERM), "");
+    if (before.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", before);
+    // The child runs this test up to its death and so makes a folder like "temporary" in it too,
+    // removed with it; the user folders are what main makes.
+    EXPECT_EQ(QDir(temporary.path()).entryList({QStringLiteral("quorvanel-test-user-*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
 }
 
 // Once the program's own end is done, the process ends by the signal that ended it, also when

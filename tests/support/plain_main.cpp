@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv)
 {
-    const TestSupport::OwnUserFolders folders;
+    const TestSupport::OwnUserFolders folders(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    const TestSupport::OwnUserFolders folders;
+    const TestSupport::OwnUserFolders folders(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Platform::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

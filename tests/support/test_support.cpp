@@ -164,15 +164,20 @@ void copyStoredLanguages(const QString& resources)
     }
 }
 
-OwnUserFolders::OwnUserFolders() : dir_(QDir::tempPath() + QStringLiteral("/quorvanel-test-user-XXXXXX"))
+OwnUserFolders::OwnUserFolders(int argc, char** argv)
 {
-    if (!dir_.isValid())
-        throw std::runtime_error("no temporary folder for the test's user folders: " + dir_.errorString().toStdString());
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]).startsWith("--gtest_internal_run_death_test"))
+            return;
+    }
+    dir_.emplace(QDir::tempPath() + QStringLiteral("/quorvanel-test-user-XXXXXX"));
+    if (!dir_->isValid())
+        throw std::runtime_error("no temporary folder for the test's user folders: " + dir_->errorString().toStdString());
     const std::pair<const char*, const char*> folders[] = {
         {"XDG_RUNTIME_DIR", "runtime"}, {"HOME", "home"},         {"XDG_CONFIG_HOME", "config"},
         {"XDG_DATA_HOME", "data"},      {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"}};
     for (const auto& [variable, name] : folders) {
-        const QString path = dir_.filePath(QString::fromLatin1(name));
+        const QString path = dir_->filePath(QString::fromLatin1(name));
         // Private to the user, as a runtime folder must be.
         if (!QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             throw std::runtime_error("cannot make " + path.toStdString());

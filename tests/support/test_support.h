@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <optional>
 #include <vector>
 
 class CMProfileMBS;
@@ -71,16 +72,18 @@ void copyStoredLanguages(const QString& resources);
 // the folders of whoever runs the tests. Without a runtime folder of its own Qt makes
 // /tmp/runtime-<user>, and the program's sockets go to the temporary folder, where a test that
 // kills a copy would leave its socket. Made first in main, before the application object;
-// throws when the folders cannot be made.
+// throws when the folders cannot be made. A death test's child runs main again and dies
+// without its destructors: given the command line, it makes no folders and keeps those of the
+// test that started it, which its environment names.
 class OwnUserFolders {
 public:
-    OwnUserFolders();
+    OwnUserFolders(int argc, char** argv);
     ~OwnUserFolders();
     OwnUserFolders(const OwnUserFolders&) = delete;
     OwnUserFolders& operator=(const OwnUserFolders&) = delete;
 
 private:
-    QTemporaryDir dir_;
+    std::optional<QTemporaryDir> dir_;
     std::vector<std::pair<const char*, QByteArray>> old_;   // variable, value before (null: unset)
 };
 

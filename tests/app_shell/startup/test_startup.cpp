@@ -230,7 +230,7 @@ TEST(DeferredIconStyle, IconsDrawAsThePlatformStyleDraws)
 
 int main(int argc, char** argv)
 {
-    const TestSupport::OwnUserFolders folders;
+    const TestSupport::OwnUserFolders folders(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QuorvanelApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

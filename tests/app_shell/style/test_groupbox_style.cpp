@@ -137,7 +137,7 @@ TEST(GroupBoxStyle, OnAnotherQtVersionFusionDraws)
 
 int main(int argc, char** argv)
 {
-    const TestSupport::OwnUserFolders folders;
+    const TestSupport::OwnUserFolders folders(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && QByteArray(argv[1]) == "--draw-group-boxes")
         return drawGroupBoxes(argc, argv, QString::fromLocal8Bit(argv[2]));
