@@ -11,7 +11,10 @@
 #include "support/measured_chart.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
+#include <QTest>
 
 namespace PrefsTest {
 
@@ -106,6 +109,15 @@ class Prefswindow* Fixture::open()
     // user works the controls.
     QApplication::processEvents();
     return PrefswindowIfExists();
+}
+
+void Fixture::addProofer(class Prefswindow* w, const QString& name)
+{
+    QTest::mouseClick(w->addprinterbutton, Qt::LeftButton);
+    class addprinterwindow* dialog = addprinterwindowIfExists();
+    ASSERT_NE(dialog, nullptr);
+    dialog->printername->setText(name);
+    QTest::mouseClick(dialog->OK, Qt::LeftButton);
 }
 
 void Fixture::destroyWindow()

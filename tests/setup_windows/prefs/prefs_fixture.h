@@ -46,6 +46,8 @@ protected:
 
     // The window as the Preferences menu opens it.
     class Prefswindow* open();
+    // Adds a proofer of that name through the window's "+" button and its dialog's OK.
+    static void addProofer(class Prefswindow* w, const QString& name);
     // Destroys a window that is still open or waiting for deletion.
     static void destroyWindow();
 

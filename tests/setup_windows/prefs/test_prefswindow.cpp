@@ -408,11 +408,7 @@ TEST_F(Fixture, CancelKeepsWhatTheLastOkAccepted)
 
         // Opened again: a proofer added and both option boxes clicked, then Cancel.
         w = open();
-        QTest::mouseClick(w->addprinterbutton, Qt::LeftButton);
-        class addprinterwindow* dialog = addprinterwindowIfExists();
-        ASSERT_NE(dialog, nullptr);
-        dialog->printername->setText(QStringLiteral("Cancelled Proofer"));
-        QTest::mouseClick(dialog->OK, Qt::LeftButton);
+        addProofer(w, QStringLiteral("Cancelled Proofer"));
         ASSERT_EQ(totalprinters, 3);
         ASSERT_EQ(currentprinter, QStringLiteral("Cancelled Proofer"));
         w->usecharttolerances->setChecked(true);
@@ -482,11 +478,7 @@ TEST_F(Fixture, CancelLeavesWhatTheRunChangedElsewhere)
         c.change();
 
         class Prefswindow* w = open();
-        QTest::mouseClick(w->addprinterbutton, Qt::LeftButton);
-        class addprinterwindow* dialog = addprinterwindowIfExists();
-        ASSERT_NE(dialog, nullptr);
-        dialog->printername->setText(QStringLiteral("Cancelled Proofer"));
-        QTest::mouseClick(dialog->OK, Qt::LeftButton);
+        addProofer(w, QStringLiteral("Cancelled Proofer"));
         QTest::mouseClick(w->defaults, Qt::LeftButton);   // resets the places, ticks the box
         ASSERT_TRUE(usecharttolerances);
         QTest::mouseClick(w->Cancel, Qt::LeftButton);

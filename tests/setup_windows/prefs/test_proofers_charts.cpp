@@ -141,11 +141,9 @@ TEST_F(Fixture, TheProoferListStopsAtWhatThePreferencesCanKeep)
         printers.at(i) = QStringLiteral("Proofer %1").arg(i);
     totalprinters = 127;
     class Prefswindow* prefs = open();
-    QTest::mouseClick(prefs->addprinterbutton, Qt::LeftButton);
+    addProofer(prefs, QStringLiteral("One Too Many"));
     class addprinterwindow* dialog = addprinterwindowIfExists();
     ASSERT_NE(dialog, nullptr);
-    dialog->printername->setText(QStringLiteral("One Too Many"));
-    QTest::mouseClick(dialog->OK, Qt::LeftButton);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].text, QStringLiteral("The printer list is full: at most 127 printers can be kept. Remove a "
                                             "printer before adding another."));
