@@ -75,10 +75,15 @@ void suggestions::Event_Open()
 
 void suggestions::Event_Close()
 {
+    notePosition();
+    App::suggestionsopened = false;
+}
+
+void suggestions::notePosition()
+{
     const QPoint corner = UiKit::frameCorner(this);
     Windowpositions::suggesttop = corner.y();
     Windowpositions::suggestleft = corner.x();
-    App::suggestionsopened = false;
 }
 
 void suggestions::Event_MouseExit()
