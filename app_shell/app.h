@@ -180,7 +180,8 @@ struct Positions {
     int32_t suggestleft = 0;
     int32_t suggesttop = 0;
     // Set when suggesttop was given its default place before the main window's frame was known
-    // (the first start): the suggestions window then puts itself below the frame when it opens.
+    // (the first start): the place goes below the frame once the main window has one
+    // (Preferences::placeSuggestionsBelowMainWindow).
     bool suggesttopawaitsframe = false;
 };
 

@@ -7,6 +7,7 @@
 #include "app_shell/pagesetup.h"
 #include "app_shell/savefailures.h"
 #include "app_shell/tolerancetext.h"
+#include "app_shell/uikit.h"
 #include "app_shell/upgradewindow.h"
 #include "app_shell/windows.h"
 #include "colour_engine/colourmanager.h"
@@ -76,6 +77,21 @@ void setDefaultPositions(bool withSuggestions)
         Windowpositions::suggesttop = Windowpositions::mainwindowtop + (w ? w->widget()->frameGeometry().height() : 0);
         Windowpositions::suggesttopawaitsframe = w && !w->widget()->isVisible();
     }
+}
+
+void placeSuggestionsBelowMainWindow()
+{
+    if (!Windowpositions::suggesttopawaitsframe)
+        return;
+    MainWindowServices* w = Windows::existingMainwindowIfAny();
+    const QWidget* main = w ? w->widget() : nullptr;
+    if (!main || !main->isVisible())
+        return;
+    const QRect frame = UiKit::frameRect(main);
+    if (frame == main->geometry())
+        return;   // no frame yet
+    Windowpositions::suggesttop = frame.bottom() + 1;
+    Windowpositions::suggesttopawaitsframe = false;
 }
 
 void ensurePageSetupObject()
@@ -414,6 +430,7 @@ bool writeAll()
     save(sideFilePath("pagesettings"), App::pagesettings.toUtf8());
 
     // "windowpositions".
+    placeSuggestionsBelowMainWindow();
     BinaryWriter pos;
     for (int32_t* field : positionFields())
         pos.writeInt16(*field);
@@ -444,6 +461,8 @@ void readWindowPositions()
             BinaryReader r(*bytes);
             for (int32_t* field : positionFields())
                 *field = r.readInt16();
+            // A stored place is no default: it is kept as read.
+            Windowpositions::suggesttopawaitsframe = false;
             if (Windowpositions::mainwindowleft < -30000) {
                 Windowpositions::mainwindowleft = 32;
                 Windowpositions::mainwindowtop = 32;

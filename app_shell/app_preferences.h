@@ -46,6 +46,12 @@ QPoint defaultMainWindowPosition();
 // withSuggestions, the suggestions window's too (below the main window's current height).
 void setDefaultPositions(bool withSuggestions);
 
+// A default top for the suggestions window worked out before the main window had a frame
+// (Windowpositions::suggesttopawaitsframe) goes just below the main window's frame once the
+// main window is shown with one. The suggestions window's opening and every write of the
+// window positions call it, so the place stored is the one the window opens at.
+void placeSuggestionsBelowMainWindow();
+
 // Makes the page-setup object App::PS when it does not exist yet and loads App::pagesettings
 // into it. Start-up makes it right after the main window is up: the print system it needs
 // takes a noticeable time to load.

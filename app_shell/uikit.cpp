@@ -300,4 +300,12 @@ QPoint frameCorner(const QWidget* window)
     return window->pos();
 }
 
+QRect frameRect(const QWidget* window)
+{
+    // As frameCorner: the platform window knows a frame the window manager added late.
+    if (const QWindow* handle = window->windowHandle(); handle && handle->handle())
+        return handle->frameGeometry();
+    return window->frameGeometry();
+}
+
 } // namespace UiKit

@@ -108,6 +108,9 @@ Canvas* canvas(QWidget* parent, const char* name, int x, int y, int w, int h);
 // The outer corner of a window's frame, the corner move() places a window by: the place a
 // window's position is stored as.
 QPoint frameCorner(const QWidget* window);
+// The window's outer frame, title bar included, as the window system knows it; the same as
+// its geometry() while the window has no frame (not shown yet, or no window manager).
+QRect frameRect(const QWidget* window);
 
 // Edges a control keeps at a fixed distance when its container changes size.
 enum Anchor { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };

@@ -31,8 +31,8 @@ public:
     // The text the window's label named field shows now: the verdict "PassFail", a value such
     // as "CyanDE", a tolerance such as "greybalanceDHTol"; empty when no label has that name.
     virtual QString resultText(const char* field) const = 0;
-    // Notes where the window and the colour inspector stand, as closing them does, for a save
-    // made while they stay open.
+    // Notes where the window, the colour inspector and the suggestions window stand, as
+    // closing them does, for a save made while they stay open or before they close.
     virtual void notePositions() = 0;
 };
 

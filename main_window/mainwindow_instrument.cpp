@@ -14,6 +14,7 @@
 #include "main_window/infowindow.h"
 #include "main_window/measurewindow.h"
 #include "main_window/newmeasurementwindow.h"
+#include "main_window/suggestions.h"
 #include "platform/guardedapplication.h"
 #include "platform/platform.h"
 
@@ -192,6 +193,10 @@ void mainwindow::notePositions()
     class infowindow* inspector = infowindowIfExists();
     if (inspector && inspector->isVisible())
         inspector->Event_CancelClose();
+    // The suggestions window shown or hidden: hiding does not move it, and its own close,
+    // which may come after this save, would store the same place.
+    if (class suggestions* s = suggestionsIfExists())
+        s->notePosition();
 }
 
 bool mainwindow::Event_CancelClose(bool)

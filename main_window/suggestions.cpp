@@ -1,6 +1,7 @@
 #include "main_window/suggestions.h"
 
 #include "app_shell/app.h"
+#include "app_shell/app_preferences.h"
 #include "app_shell/singleinstance.h"
 #include "app_shell/uikit.h"
 #include "localisation/languages.h"
@@ -47,14 +48,7 @@ suggestions::suggestions()
 
 void suggestions::Event_Open()
 {
-    // A default place worked out before the main window had a frame: below the frame now.
-    if (Windowpositions::suggesttopawaitsframe) {
-        const class mainwindow* mw = mainwindowIfExists();
-        if (mw && mw->isVisible() && mw->frameGeometry() != mw->geometry()) {
-            Windowpositions::suggesttop = mw->frameGeometry().bottom() + 1;
-            Windowpositions::suggesttopawaitsframe = false;
-        }
-    }
+    Preferences::placeSuggestionsBelowMainWindow();
     if (Windowpositions::suggesttop < 32)
         Windowpositions::suggesttop = 32;
     if (Windowpositions::suggestleft < 0)
@@ -75,10 +69,17 @@ void suggestions::Event_Open()
 
 void suggestions::Event_Close()
 {
+    notePosition();
+    App::suggestionsopened = false;
+}
+
+void suggestions::notePosition()
+{
     const QPoint corner = UiKit::frameCorner(this);
     Windowpositions::suggesttop = corner.y();
     Windowpositions::suggestleft = corner.x();
-    App::suggestionsopened = false;
+    // The place is the window's own now, no default waiting for the main window's frame.
+    Windowpositions::suggesttopawaitsframe = false;
 }
 
 void suggestions::Event_MouseExit()

@@ -14,6 +14,9 @@ public:
     void Event_Close();
     void Event_MouseExit();
 
+    // Notes where the window stands, as its closing does, for a save made while it exists.
+    void notePosition();
+
     // The getter's work.
     static suggestions* instance();
     static suggestions* existingInstance();

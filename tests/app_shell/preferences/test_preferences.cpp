@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 using namespace ShellTest;
 
@@ -877,6 +878,53 @@ TEST(Upgrade, FromANewerOldFileKeepsTheStoredPositions)
     EXPECT_EQ(Windowpositions::mainwindowleft, 10);
     EXPECT_EQ(Windowpositions::suggesttop, 500);
     closeUpgradeWindow();
+}
+
+// A default place for the suggestions window, worked out while the main window had no frame
+// yet, is stored just below the frame once the main window is shown with one; a place read from
+// the side file is stored as read.
+TEST(PreferencesStore, TheSuggestionsDefaultPlaceIsStoredBelowTheMainWindowsFrame)
+{
+    struct Case {
+        const char* name;
+        bool oldestFile;           // else the first start: no user folder
+        QByteArray positions;      // the side file; null: none
+        int storedTop;             // -1: just below the main window's frame
+    };
+    const Case cases[] = {
+        {"first start", false, QByteArray(), -1},
+        {"the oldest file", true, QByteArray(), -1},
+        {"the oldest file with its side file", true, QByteArray::fromHex("000a0014ffe2002801f40190"), 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellEnvironment s;
+        FakeMainWindow main;
+        Windows::mainwindow = Windows::existingMainwindow = [&main] { return &main; };
+        const auto unhook = qScopeGuard(clearWindowHooks);
+        s.addFactoryChart(QStringLiteral("c.vqk"), QStringLiteral("Quorvanel ISO - C"));
+        if (c.oldestFile) {
+            s.addUserChart(QStringLiteral("c.vqk"), QStringLiteral("Quorvanel ISO - C"));
+            MainFile f;
+            f.version = QStringLiteral("1.3");
+            f.format = 13;
+            s.writeFile(mainFile(s, 0), f.bytes());
+        }
+        if (!c.positions.isNull())
+            s.writeFile(s.file(QStringLiteral("windowpositions")), c.positions);
+        App::SetPreferences(false);
+        closeUpgradeWindow();
+
+        // The main window comes up at its place and gets its frame.
+        main.window.move(Windowpositions::mainwindowleft, Windowpositions::mainwindowtop);
+        main.window.show();
+        ASSERT_NE(main.window.frameGeometry(), main.window.geometry());
+        Preferences::readInThisRun = true;
+        ASSERT_TRUE(App::SetPreferences(true));
+        BinaryReader r(TestSupport::readFile(s.file(QStringLiteral("windowpositions"))));
+        r.skip(8);
+        EXPECT_EQ(r.readInt16(), c.storedTop < 0 ? main.window.frameGeometry().bottom() + 1 : c.storedTop);
+    }
 }
 
 TEST(Upgrade, SavingWhileOnlyAnOlderFileExistsWritesTheNewestWithoutUpgrading)

@@ -975,4 +975,48 @@ TEST(SessionSave, StoresWhatTheClosingSaveStoresAndGoesOn)
         t.TearDown();
     }
 }
+
+// The suggestions window moved and still there, shown or hidden, as the program ends or a
+// session save is asked for: the save stores where it stands. The main window's close comes
+// first, before the suggestions window's own close could note its place.
+TEST(ClosingSave, StoresWhereTheSuggestionsWindowStands)
+{
+    struct Case {
+        const char* name;
+        Arrival arrival;   // None: a session manager's request to save
+    };
+    const Case cases[] = {
+        {"the main window closed first", Arrival::MainWindowClose},
+        {"the program's quit", Arrival::Quit},
+        {"the end signal", Arrival::Signal},
+        {"a session save", Arrival::None},
+    };
+    const QPoint movedTo(333, 444);
+    for (const Case& c : cases) {
+        for (const bool hidden : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (hidden ? ", hidden" : ", shown"));
+            HandlerLifetime t;
+            t.SetUp();
+            if (testing::Test::HasFatalFailure())
+                return;
+            class suggestions* s = suggestions();
+            s->move(movedTo);
+            if (hidden)
+                Windows::hideSuggestions();
+            if (c.arrival == Arrival::None) {
+                requestSessionSave();
+            } else {
+                t.arrival = c.arrival;
+                t.deliverArrival();
+            }
+            HandlerLifetime::runOutsideHandlers();
+            EXPECT_EQ(t.exits.isEmpty(), c.arrival == Arrival::None);
+            BinaryReader r(TestSupport::readFile(App::userFolder() + QStringLiteral("/windowpositions")));
+            r.skip(8);
+            EXPECT_EQ(r.readInt16(), movedTo.y());
+            EXPECT_EQ(r.readInt16(), movedTo.x());
+            t.TearDown();
+        }
+    }
+}
 } // namespace

@@ -12,6 +12,7 @@
 #include "colour_engine/colourmanager.h"
 #include "localisation/languages.h"
 #include "platform/binarystream.h"
+#include "platform/guardedapplication.h"
 #include "platform/safefile.h"
 #include "platform/singlecopy.h"
 #include "setup_windows/setdefaultswindow.h"
@@ -124,6 +125,17 @@ QByteArray preferencesBytes()
     return readFile(App::userFolder() + QStringLiteral("/Preferenced181"));
 }
 
+// Where the main window's frame ends, and the suggestions window's top as stored.
+void sayPlaces()
+{
+    const QWidget* main = Windows::mainwindowIfAny()->widget();
+    say("main_framed", main->frameGeometry() != main->geometry());
+    say("main_frame_bottom", main->frameGeometry().bottom());
+    BinaryReader r(readFile(App::userFolder() + QStringLiteral("/windowpositions")));
+    r.skip(8);
+    say("stored_suggesttop", r.readInt16());
+}
+
 // The first-run window as the main window's activation opens it.
 class setdefaultswindow* firstRunWindow()
 {
@@ -174,6 +186,7 @@ void driveFirstStart()
     say("main_visible_after_ok", Windows::mainwindowIfAny()->widget()->isVisible());
     say("main_chart_after_ok", mainWindowChart());
     say("currenttarget", ColourManager::currenttarget);
+    sayPlaces();
 }
 
 // Too-short names first, then good ones.
@@ -364,7 +377,8 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
     QTimer driver;
     bool driven = false;
     QObject::connect(&driver, &QTimer::timeout, [&, quitLater] {
-        if (driven || !Startup::opened())
+        // As a user's input: never while a handler lets the event loop run.
+        if (driven || !Startup::opened() || Platform::InsideYield())
             return;
         driven = true;
         if (phase == QLatin1String("first")) {
@@ -373,6 +387,7 @@ int runChild(const QString& phase, const QString& package, int argc, char** argv
         } else if (phase == QLatin1String("second")) {
             reportStart();
             say("company", ColourManager::companyname);
+            sayPlaces();
             // The page-setup object is made and the pictures are read a moment after the main
             // window came up.
             afterSettling([] {
@@ -483,6 +498,9 @@ void expectStraightToTheMainWindow(const Installation& inst, const QString& char
     EXPECT_EQ(second.facts.value("imageformats_at_show"), "0");
     EXPECT_EQ(second.facts.value("pictures_at_show"), "0");
     EXPECT_EQ(second.facts.value("pictures_later"), "1");
+    // The suggestions window would open below the main window's frame.
+    EXPECT_EQ(second.facts.value("main_framed"), "1");
+    EXPECT_GT(second.facts.value("stored_suggesttop").toInt(), second.facts.value("main_frame_bottom").toInt());
 }
 
 } // namespace
@@ -527,6 +545,14 @@ TEST(StartUp, FirstStartThenSecondStart)
     EXPECT_EQ(r.readPString(), QStringLiteral("Epson 7880"));
     EXPECT_EQ(r.readInt8(), 1);
     EXPECT_EQ(readFile(inst.userFile(QStringLiteral("language"))), QByteArray("en\n"));
+    // The suggestions window's first place, worked out before the main window had its frame,
+    // is stored below the frame by the OK and again by the closing save.
+    EXPECT_EQ(first.facts.value("main_framed"), "1");
+    const int frameBottom = first.facts.value("main_frame_bottom").toInt();
+    EXPECT_GT(first.facts.value("stored_suggesttop").toInt(), frameBottom);
+    BinaryReader positions(readFile(inst.userFile(QStringLiteral("windowpositions"))));
+    positions.skip(8);
+    EXPECT_GT(positions.readInt16(), frameBottom);
 
     // The second start reads it all back and asks nothing.
     expectStraightToTheMainWindow(inst, chosen);

@@ -1,6 +1,8 @@
 // The suggestions window: placement, flags, and the single instance behind its getter.
 #include "../main_window_fixture.h"
 
+#include "app_shell/app_preferences.h"
+
 namespace {
 
 class SuggestionsWindow : public MainWindowFixture::Test {};
@@ -68,6 +70,30 @@ TEST_F(SuggestionsWindow, HidingKeepsTheInstanceAndATestOfVisibilityCreatesOne)
     EXPECT_NE(suggestionsIfExists(), s);
     EXPECT_EQ(suggestionsIfExists()->pos(), QPoint(200, 300));
     EXPECT_TRUE(suggestionsIfExists()->suggestiontext->text().isEmpty());
+}
+
+// A default place worked out before the main window had a frame goes below the frame when
+// the window opens once the frame is known; a place the window stored itself stays.
+TEST_F(SuggestionsWindow, ADefaultPlaceGoesBelowTheMainWindowsFrame)
+{
+    class mainwindow* w = mainwindow();   // not shown yet: no frame
+    Windowpositions::suggesttop = 100;
+    Windowpositions::suggesttopawaitsframe = true;
+    class suggestions* s = suggestions();
+    EXPECT_EQ(s->pos().y(), 100);
+    s->move(150, 250);
+    s->close();
+
+    w->show();
+    ASSERT_NE(w->frameGeometry(), w->geometry());
+    Preferences::placeSuggestionsBelowMainWindow();   // as a save does
+    EXPECT_EQ(Windowpositions::suggesttop, 250);
+
+    Windowpositions::suggesttop = 100;
+    Windowpositions::suggesttopawaitsframe = true;
+    s = suggestions();
+    EXPECT_EQ(Windowpositions::suggesttop, w->frameGeometry().bottom() + 1);
+    EXPECT_EQ(s->pos().y(), Windowpositions::suggesttop);
 }
 
 } // namespace
