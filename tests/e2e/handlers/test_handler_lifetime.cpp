@@ -1019,4 +1019,5 @@ TEST(ClosingSave, StoresWhereTheSuggestionsWindowStands)
         }
     }
 }
+
 } // namespace
