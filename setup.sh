@@ -46,6 +46,21 @@ SANITIZER_ENV=(
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 )
 
+# Runs a command with a temporary folder of its own (TMPDIR) and fails when the command leaves
+# anything there: a test or fuzzing run leaves the temporary folder as it found it.
+with_own_temporary_folder() {
+  local tmp rc=0
+  tmp=$(mktemp -d)
+  TMPDIR="$tmp" "$@" || rc=$?
+  if [ -n "$(ls -A "$tmp")" ]; then
+    echo "left in the temporary folder by: $*" >&2
+    ls -lA "$tmp" >&2
+    rc=1
+  fi
+  rm -rf "$tmp"
+  return $rc
+}
+
 build() { # build-dir [extra cmake args]: everything, tests and benchmarks included
   local dir=$1; shift
   configure "$dir" "$@"
@@ -66,7 +81,7 @@ fuzz() {
     dict=()
     [ -f "tests/fuzz/$t.dict" ] && dict=(-dict="tests/fuzz/$t.dict")
     echo "fuzzing $t for ${QV_FUZZ_SECONDS:-5} s"
-    env "${SANITIZER_ENV[@]}" \
+    with_own_temporary_folder env "${SANITIZER_ENV[@]}" \
       "build-fuzz/tests/fuzz/$t" -max_total_time="${QV_FUZZ_SECONDS:-5}" -timeout=10 "${dict[@]}" \
         -artifact_prefix="build-fuzz/artifacts/$t-" "$corpus" "tests/fuzz/seeds/$t" 2>"build-fuzz/$t.log" \
       || { tail -n 40 "build-fuzz/$t.log"; rm -rf "$corpus"; return 1; }
@@ -86,9 +101,10 @@ case "${1:-}" in
   test)
     install_missing
     build build -DQV_WERROR=ON
-    (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+    with_own_temporary_folder env -C build QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
     build build-asan -DQV_SANITIZE=ON
-    (cd build-asan && env QT_QPA_PLATFORM=offscreen "${SANITIZER_ENV[@]}" ctest --output-on-failure -j "$(nproc)")
+    with_own_temporary_folder env -C build-asan QT_QPA_PLATFORM=offscreen "${SANITIZER_ENV[@]}" \
+      ctest --output-on-failure -j "$(nproc)"
     fuzz
     ;;
   *)

@@ -1,5 +1,7 @@
 // The page-setup text (side file "pagesettings"): any text is loaded into a printer; an
 // accepted one gives a text that loads again with the same values.
+#include "fuzz_support.h"
+
 #include "app_shell/pagesetup.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    Fuzz::ownUserFolders();
     new QApplication(*argc, *argv);
     return 0;
 }

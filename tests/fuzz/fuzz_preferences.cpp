@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString root = Fuzz::runFolder().path();
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
+    Fuzz::ownUserFolders();   // the data home is root/data
     Platform::packageFolderOverride = root + QStringLiteral("/Quorvanel");
     QDir().mkpath(Platform::packageFolderOverride + QStringLiteral("/Resources/en.lproj"));
     QDir().mkpath(userFolder() + QStringLiteral("/Charts"));

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "support/user_folders.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -40,6 +42,13 @@ inline QTemporaryDir& runFolder()
 {
     static QTemporaryDir folder;
     return folder;
+}
+
+// Makes the user's folders the run's own, inside runFolder(), so that a fuzzing run leaves the
+// temporary folder as it found it. Called first, before the application object.
+inline void ownUserFolders()
+{
+    TestSupport::makeUserFolders(runFolder().path());
 }
 
 // Puts a section's file at path: removes what is there, then writes bytes unless they are

@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "support/user_folders.h"
 
 #include "platform/guardedapplication.h"
 #include "platform/pdf_kit/dynapdfmbs.h"
@@ -173,17 +174,8 @@ OwnUserFolders::OwnUserFolders(int argc, char** argv)
     dir_.emplace(QDir::tempPath() + QStringLiteral("/quorvanel-test-user-XXXXXX"));
     if (!dir_->isValid())
         throw std::runtime_error("no temporary folder for the test's user folders: " + dir_->errorString().toStdString());
-    const std::pair<const char*, const char*> folders[] = {
-        {"XDG_RUNTIME_DIR", "runtime"}, {"HOME", "home"},         {"XDG_CONFIG_HOME", "config"},
-        {"XDG_DATA_HOME", "data"},      {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"}};
-    for (const auto& [variable, name] : folders) {
-        const QString path = dir_->filePath(QString::fromLatin1(name));
-        // Private to the user, as a runtime folder must be.
-        if (!QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            throw std::runtime_error("cannot make " + path.toStdString());
-        old_.emplace_back(variable, qgetenv(variable));
-        qputenv(variable, QFile::encodeName(path));
-    }
+    if (const QString failed = makeUserFolders(dir_->path(), &old_); !failed.isEmpty())
+        throw std::runtime_error("cannot make " + failed.toStdString());
 }
 
 OwnUserFolders::~OwnUserFolders()
