@@ -51,6 +51,7 @@ SANITIZER_ENV=(
 with_own_temporary_folder() {
   local tmp rc=0
   tmp=$(mktemp -d)
+  chmod 1777 "$tmp"   # open to every user, as the system's own is: some tests act as another user
   TMPDIR="$tmp" "$@" || rc=$?
   if [ -n "$(ls -A "$tmp")" ]; then
     echo "left in the temporary folder by: $*" >&2

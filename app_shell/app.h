@@ -133,10 +133,6 @@ public:
     // for while a handler lets the event loop run is made once no handler does, and answers
     // True meanwhile; a failure is told when it is made.
     static bool SetPreferences(bool write);
-    // Reads back from the stored main file only the settings the Preferences window edits,
-    // for its Cancel: what this run changed elsewhere and has not stored (the inspector's
-    // visibility, the page setup, the window places, the language) stays as it is.
-    static bool ReadBackPreferencesSettings();
     static void SetDefaults(bool firstStart);
     // The writes of the main window's closing save (the preferences with the places of the
     // main window and the inspector) while the program goes on: a session manager's request

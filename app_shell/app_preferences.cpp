@@ -162,7 +162,6 @@ struct TextField {          // string; written back with the bytes it was read f
 };
 struct FlagField {          // Boolean
     bool* state;
-    bool ofTheRun = false;   // a state of the run, not a setting: a read back of the settings keeps it
 };
 struct ToleranceField {     // Double, kept as a Single; one no one could have typed is damage
     float* state;
@@ -173,10 +172,6 @@ struct NumberField {        // Int8
 struct UnnamedStringField {};   // string kept as its bytes (Preferences::unnamedField)
 struct ProoferListField {};     // Int8 count (at most maxStoredPrinters), then that many strings
 struct LanguageField {};        // string; Languages::langcode, read for the language check
-
-// What a read of the stored preferences takes: all of it (the start), or only the settings the
-// Preferences window edits (its Cancel).
-enum class ReadScope { whole, settings };
 
 using FieldKind = std::variant<TextField, FlagField, ToleranceField, NumberField, UnnamedStringField,
                                ProoferListField, LanguageField>;
@@ -199,7 +194,7 @@ const std::vector<Field>& mainFileFields()
         {11, ToleranceField{&prefsaveragetolerance}},
         {11, TextField{&currentprinter}},
         {11, ProoferListField{}},
-        {11, FlagField{&App::infovisible, true}},
+        {11, FlagField{&App::infovisible}},
         {11, UnnamedStringField{}},
         {11, FlagField{&App::openpdf}},
         {11, FlagField{&showsuggestions}},
@@ -350,7 +345,7 @@ MainFileContent parseMainFile(const QByteArray& bytes)
 
 // Puts the fields read whole into the shared state (the language goes through the start-up
 // language check instead). The fields after them keep their values.
-void commitFields(const MainFileContent& c, ReadScope scope)
+void commitFields(const MainFileContent& c)
 {
     auto value = c.values.cbegin();
     for (const Field& field : mainFileFields()) {
@@ -362,10 +357,7 @@ void commitFields(const MainFileContent& c, ReadScope scope)
                            if (f.alsoInto)
                                *f.alsoInto = *f.state;
                        },
-                       [&value, scope](const FlagField& f) {
-                           if (scope == ReadScope::whole || !f.ofTheRun)
-                               *f.state = std::get<bool>(*value);
-                       },
+                       [&value](const FlagField& f) { *f.state = std::get<bool>(*value); },
                        [&value](const ToleranceField& f) {
                            if (const float* tolerance = std::get_if<float>(&*value))
                                *f.state = *tolerance;
@@ -504,14 +496,11 @@ enum class ReadOutcome { Complete, Incomplete, Quit };
 
 // Reads the main file's bytes and the side files into the shared state. Every field of the
 // main file read whole before a cut is taken; a format below 11 (an empty or garbage file
-// too) resets to the defaults. A read of the settings alone takes neither the side files nor
-// the language check, and tells no reset the start has told already.
-ReadOutcome readAll(const QByteArray& bytes, ReadScope scope)
+// too) resets to the defaults.
+ReadOutcome readAll(const QByteArray& bytes)
 {
-    const bool whole = scope == ReadScope::whole;
-    if (whole)
-        readWindowPositions();
-    const QString sideLanguage = whole ? readLanguageSideFile() : QString();
+    readWindowPositions();
+    const QString sideLanguage = readLanguageSideFile();
 
     const MainFileContent file = parseMainFile(bytes);
 
@@ -519,11 +508,10 @@ ReadOutcome readAll(const QByteArray& bytes, ReadScope scope)
     QString language;
     const bool older = file.format < 11;
     if (older) {
-        if (whole)
-            Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_resettingpreferences()));
+        Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_resettingpreferences()));
         App::SetDefaults(false);
     } else {
-        commitFields(file, scope);
+        commitFields(file);
         // Formats 11 to 13 are English; from 14 on the side file's language wins over the
         // file's own.
         language = QStringLiteral("en");
@@ -531,22 +519,20 @@ ReadOutcome readAll(const QByteArray& bytes, ReadScope scope)
             language = !sideLanguage.isEmpty() ? sideLanguage : file.language;
     }
 
-    if (whole) {
-        // The page setup is taken before the language check, which may end the program.
-        App::pagesettings = readPageSettings();
-        applyPageSettings();
+    // The page setup is taken before the language check, which may end the program.
+    App::pagesettings = readPageSettings();
+    applyPageSettings();
 
-        if (!older && Languages::startupLanguageCheck(language)) {
-            Startup::quit(0);
-            return ReadOutcome::Quit;
-        }
+    if (!older && Languages::startupLanguageCheck(language)) {
+        Startup::quit(0);
+        return ReadOutcome::Quit;
     }
 
     const bool complete = file.endMark && !file.damaged && ColourManager::totalprinters > 0;
     return complete ? ReadOutcome::Complete : ReadOutcome::Incomplete;
 }
 
-bool setPreferences(bool save, ReadScope scope = ReadScope::whole)
+bool setPreferences(bool save)
 {
     if (Platform::ApplicationSupportFolder().isEmpty()) {
         Platform::MsgBox(Languages::getlang(Languages::lang_msgbox_cannotaccessappsupp()));
@@ -586,10 +572,8 @@ bool setPreferences(bool save, ReadScope scope = ReadScope::whole)
         return writeAll();
 
     // Reading.
-    // The upgrade from an older file belongs to the start; a read of the settings alone reads
-    // the file the start read, as it is.
     QPointer<class upgradewindow> upgrade;
-    if (found < newestGeneration && scope == ReadScope::whole) {
+    if (found < newestGeneration) {
         App::upgradeclosed = false;
         if (found == 0)
             setDefaultPositions(true);
@@ -619,13 +603,10 @@ bool setPreferences(bool save, ReadScope scope = ReadScope::whole)
         return false;
     }
 
-    const ReadOutcome outcome = readAll(*bytes, scope);
+    const ReadOutcome outcome = readAll(*bytes);
     if (outcome == ReadOutcome::Quit)
         return false;
-    // Only a whole read makes this run's state the stored preferences' own, so that saves may
-    // write it; the settings alone leave the places, the page setup and the language unread.
-    if (scope == ReadScope::whole)
-        readInThisRun = true;
+    readInThisRun = true;
 
     if (upgrade)
         upgrade->finish();
@@ -664,11 +645,6 @@ bool App::SetPreferences(bool save)
         return true;
     }
     return setPreferences(save);
-}
-
-bool App::ReadBackPreferencesSettings()
-{
-    return setPreferences(false, ReadScope::settings);
 }
 
 void App::SaveForSession()

@@ -221,7 +221,8 @@ void Prefswindow::Event_Open()
         move(static_cast<int>(std::trunc(mw->x() + (mw->width() - width()) / 2.0)), this->y());
 
     measuredLayout_ = loadedLayout();
-    positionsAtOpening_ = Windowpositions::positions;
+    opening_ = {ColourManager::usecharttolerances, ColourManager::printers, ColourManager::totalprinters,
+                ColourManager::currentprinter, ColourManager::currenttarget, Windowpositions::positions};
 }
 
 void Prefswindow::updatelists()
@@ -424,23 +425,32 @@ void Prefswindow::OK_Action()
 
 void Prefswindow::Cancel_Action()
 {
-    // Cancel undoes this opening's own edits and nothing else: the places Defaults reset come
-    // back, and only the settings this window edits are read back from the stored file.
-    Windowpositions::positions = positionsAtOpening_;
-    const QString previousTarget = ColourManager::currenttarget;
-    App::ReadBackPreferencesSettings();
+    // Cancel undoes what this opening did at once, and nothing the run changed elsewhere: the
+    // chart-tolerances box, the proofer list, the chart and proofer in use and the places
+    // Defaults reset are put back as they were when the window opened, and the rebuild of the
+    // chart list puts that chart back in force. A chart added or removed stays so: its file was
+    // written or deleted.
+    namespace CM = ColourManager;
+    const QString previousTarget = CM::currenttarget;
+    CM::usecharttolerances = opening_.chartTolerances;
+    CM::printers = opening_.proofers;
+    CM::totalprinters = opening_.proofercount;
+    CM::currentprinter = opening_.proofer;
+    // A chart removed in this opening is gone for good: the one put in its place stays in use.
+    if (!opening_.chart.isEmpty() && QFileInfo::exists(App::chartsFolder() + QLatin1Char('/') + opening_.chart))
+        CM::currenttarget = opening_.chart;
+    Windowpositions::positions = opening_.positions;
+    const bool loaded = App::buildtargetlist();
     if (Platform::ClosedOrQuitting(this))
         return;
-    if (ColourManager::finished) {
-        const bool loaded = App::loadchart(ColourManager::currenttarget);
-        if (Platform::ClosedOrQuitting(this))
-            return;
-        settleMeasurement(loaded, ColourManager::currenttarget.compare(previousTarget, Qt::CaseInsensitive) != 0);
-    }
-    // The main window shows the tolerances the read put back in force.
+    if (CM::finished)
+        settleMeasurement(loaded, CM::currenttarget.compare(previousTarget, Qt::CaseInsensitive) != 0);
+    // The main window shows the lists and the tolerances now in force.
     if (MainWindowServices* w = Windows::mainwindowIfAny()) {
+        w->updatelists();
         w->setwidth();
         w->updatetolerances();
+        w->refresh(false);
     }
     close();
 }

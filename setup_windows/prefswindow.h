@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app_shell/app.h"
+#include "colour_engine/colourmanager.h"
 
 #include <QDialog>
 #include <QString>
@@ -125,9 +126,18 @@ private:
 
     // The patch layout of the measurement in hand: the chart in force when the window opened.
     Layout measuredLayout_;
-    // The remembered window places when the window opened: Defaults resets them, Cancel puts
-    // them back.
-    Windowpositions::Positions positionsAtOpening_;
+    // What the window changes at once, as it was when the window opened: the chart-tolerances
+    // box, the proofer list ("+" and "-"), the chart and proofer in use, the remembered window
+    // places (Defaults resets them). Cancel puts it back.
+    struct Opening {
+        bool chartTolerances = true;
+        std::array<QString, ColourManager::listSlots> proofers;
+        int32_t proofercount = 0;
+        QString proofer;
+        QString chart;
+        Windowpositions::Positions positions;
+    };
+    Opening opening_;
 };
 
 // The single preferences window: created and opened (Event_Open) on first use; closing it

@@ -455,6 +455,9 @@ TEST(EndedBySignalForced, ASignalSecondsIntoAnEndThatHoldsEndsIt)
     const ChildRun run = child->finish(1000);
     EXPECT_LT(sinceForcing.elapsed(), 1000);
     EXPECT_TRUE(endedByOneOf(run, {SIGINT})) << "exit code " << run.exitCode << ", signal " << run.signalled;
+    // A forced end is a kill: the socket stays, as a killed copy's does, for the next start to
+    // replace. This test's own is removed, wherever the runtime folder put it.
+    QFile::remove(inst.socket);
 }
 
 // Ctrl+C in a terminal reaches the whole foreground job: a shell script that ran the program

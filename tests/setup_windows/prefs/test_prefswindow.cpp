@@ -47,6 +47,11 @@ void setPreferenceSet()
     prefsgreybalanceDHTolerance = 1.25f;
 }
 
+struct Layout {
+    int32_t perRow, rows;
+    bool operator==(const Layout&) const = default;
+};
+
 void selectChart(class Prefswindow* w, const QString& file)
 {
     const int row = w->targetlist->findData(file);
@@ -439,7 +444,8 @@ TEST_F(Fixture, CancelKeepsWhatTheLastOkAccepted)
 // Cancel discards this opening's own edits (a proofer added, the chart-tolerances box, the
 // places Defaults reset) and nothing the run changed elsewhere and has not stored: the
 // inspector hidden, the page setup chosen at a first Print Label, the window places, the
-// language.
+// language, the chart and proofer chosen in the main window, what an earlier opening closed
+// with its close box did at once.
 TEST_F(Fixture, CancelLeavesWhatTheRunChangedElsewhere)
 {
     using namespace ColourManager;
@@ -466,9 +472,34 @@ TEST_F(Fixture, CancelLeavesWhatTheRunChangedElsewhere)
         // A switch that failed keeps the chosen code in force until the next start.
         {"language", [] { Languages::langcode = QStringLiteral("it"); },
          [] { EXPECT_EQ(Languages::langcode, QStringLiteral("it")); }},
+        {"chart and proofer chosen in the main window",
+         [] {
+             currenttarget = QStringLiteral("b.vqk");
+             ASSERT_TRUE(App::loadchart(currenttarget));
+             currentprinter = QStringLiteral("P1");
+         },
+         [] {
+             EXPECT_EQ(currenttarget, QStringLiteral("b.vqk"));
+             EXPECT_EQ(targetfilename, QStringLiteral("b.vqk"));
+             EXPECT_EQ(currentprinter, QStringLiteral("P1"));
+         }},
+        // The window's close box keeps what acted at once.
+        {"a proofer added in an earlier opening closed with its close box",
+         [this] {
+             class Prefswindow* earlier = open();
+             addProofer(earlier, QStringLiteral("Kept Proofer"));
+             earlier->close();
+             QApplication::processEvents();
+         },
+         [] {
+             EXPECT_EQ(totalprinters, 3);
+             EXPECT_EQ(printers.at(2), QStringLiteral("Kept Proofer"));
+             EXPECT_EQ(currentprinter, QStringLiteral("Kept Proofer"));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        storeStartingState();
         App::infovisible = true;
         App::pagesettings.clear();
         Windowpositions::positions = {300, 200, 15, 200, 350, 700, false};
@@ -476,6 +507,7 @@ TEST_F(Fixture, CancelLeavesWhatTheRunChangedElsewhere)
         store();
         const QByteArray stored = storedPreferences();
         c.change();
+        const std::vector<QString> proofersBefore(printers.begin(), printers.begin() + totalprinters);
 
         class Prefswindow* w = open();
         addProofer(w, QStringLiteral("Cancelled Proofer"));
@@ -486,32 +518,71 @@ TEST_F(Fixture, CancelLeavesWhatTheRunChangedElsewhere)
 
         EXPECT_EQ(PrefswindowIfExists(), nullptr);
         c.expectKept();
-        EXPECT_EQ(totalprinters, 2);
-        EXPECT_EQ(currentprinter, QStringLiteral("P2"));
+        EXPECT_EQ(std::vector<QString>(printers.begin(), printers.begin() + totalprinters), proofersBefore);
         EXPECT_FALSE(usecharttolerances);
         EXPECT_EQ(storedPreferences(), stored);   // Cancel writes nothing
         EXPECT_TRUE(boxes.isEmpty());
     }
 }
 
-TEST_F(Fixture, CancelNeverLeavesAMeasurementOnAnotherLayout)
+// Cancel puts the chart in use back as it was when the window opened, also one accepted whose
+// save failed, and keeps its measurement; a chart removed in the opening stays removed. A
+// measurement is never left on another layout.
+TEST_F(Fixture, CancelKeepsTheChartInUseAndNeverAMeasurementOnAnotherLayout)
 {
     using namespace ColourManager;
-    // Chart C is current in memory and then measured, while the stored preferences still name
-    // chart A, of another layout: OK's save could not be written.
-    TestSupport::failWritesTo([](const QString&) { return true; });
-    class Prefswindow* w = open();
-    selectChart(w, QStringLiteral("c.vqk"));
-    QTest::mouseClick(w->OK, Qt::LeftButton);
-    ASSERT_EQ(targetfilename, QStringLiteral("c.vqk"));
-    ASSERT_EQ(boxes.size(), 1);   // the failed save was told
-    SafeFile::systemCalls = {};
-    finishMeasurement();
-    w = open();
-    QTest::mouseClick(w->Cancel, Qt::LeftButton);
-    EXPECT_EQ(currenttarget, QStringLiteral("a.vqk"));
-    EXPECT_FALSE(finished);
-    EXPECT_FALSE(colours->active.at(0));
+    struct Case {
+        const char* name;
+        std::function<void()> before;                  // the chart in use, then measured
+        std::function<void(class Prefswindow*)> inOpening;
+        const char* chartAfter;                        // null: another chart of the folder
+    };
+    const Case cases[] = {
+        {"accepted chart whose save failed",
+         [this] {
+             // Chart C is in use in memory while the stored preferences still name chart A, of
+             // another layout.
+             TestSupport::failWritesTo([](const QString&) { return true; });
+             class Prefswindow* w = open();
+             selectChart(w, QStringLiteral("c.vqk"));
+             QTest::mouseClick(w->OK, Qt::LeftButton);
+             ASSERT_EQ(boxes.size(), 1);   // the failed save was told
+             SafeFile::systemCalls = {};
+         },
+         [](class Prefswindow* w) { selectChart(w, QStringLiteral("a.vqk")); }, "c.vqk"},
+        {"chart in use removed",
+         [] {},
+         [](class Prefswindow* w) {
+             selectChart(w, QStringLiteral("a.vqk"));
+             QTest::mouseClick(w->removestandard, Qt::LeftButton);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeStartingState();
+        c.before();
+        const QString inUse = currenttarget;
+        finishMeasurement();
+        const Layout measured{targetnumpatches, targetnumrows};
+        class Prefswindow* w = open();
+        c.inOpening(w);
+        QTest::mouseClick(w->Cancel, Qt::LeftButton);
+        QApplication::processEvents();
+        if (c.chartAfter) {
+            EXPECT_EQ(currenttarget, QString::fromLatin1(c.chartAfter));
+            EXPECT_EQ(currenttarget, inUse);
+            EXPECT_TRUE(finished);
+            EXPECT_TRUE(colours->active.at(0));
+        } else {
+            EXPECT_NE(currenttarget, inUse);
+            EXPECT_TRUE(QFile::exists(env.chartsFolder() + QLatin1Char('/') + currenttarget));
+        }
+        EXPECT_EQ(targetfilename, currenttarget);   // the chart in use is the one in force
+        if (finished) {
+            EXPECT_EQ((Layout{targetnumpatches, targetnumrows}), measured);
+        }
+    }
 }
 
 // Defaults puts the chart's tolerances in force and the window shows it: the box ticked, the

@@ -80,10 +80,11 @@ TEST_F(Fixture, AddingAProoferChecksTheName)
         }
     }
 
-    // Cancel in the preferences window reads the stored list back: the additions are gone.
+    // Cancel in the preferences window puts the list and the proofer in use back as they were
+    // when it opened: the additions are gone.
     QTest::mouseClick(prefs->Cancel, Qt::LeftButton);
-    EXPECT_EQ(proofers(), (QStringList{"P1", "P2"}));
-    EXPECT_EQ(currentprinter, QStringLiteral("P2"));
+    EXPECT_EQ(proofers(), (QStringList{"P1", "ab"}));
+    EXPECT_EQ(currentprinter, QStringLiteral("P1"));
 }
 
 // The preferences store a name as UTF-8 with a one-byte length: a longer name is refused, so
