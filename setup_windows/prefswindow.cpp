@@ -445,13 +445,10 @@ void Prefswindow::Cancel_Action()
         return;
     if (CM::finished)
         settleMeasurement(loaded, CM::currenttarget.compare(previousTarget, Qt::CaseInsensitive) != 0);
-    // The main window shows the lists and the tolerances now in force.
-    if (MainWindowServices* w = Windows::mainwindowIfAny()) {
-        w->updatelists();
-        w->setwidth();
+    // The main window shows the tolerances now in force; the rebuild has sized and redrawn it
+    // for the chart, and the window's closing refills its lists.
+    if (MainWindowServices* w = Windows::mainwindowIfAny())
         w->updatetolerances();
-        w->refresh(false);
-    }
     close();
 }
 

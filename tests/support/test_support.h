@@ -15,9 +15,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
-#include <optional>
 #include <vector>
 
 class CMProfileMBS;
