@@ -555,6 +555,12 @@ bool setPreferences(bool save)
         App::yield();
     }
 
+    // A save while the program runs stores the settings in force, also when the main file (or
+    // the whole folder) was removed meanwhile, as a clean-up or a synchronising tool may: its
+    // values are in memory, and nothing is reset or asked again.
+    if (found < 0 && save && readInThisRun)
+        return writeAll();
+
     if (found < 0) {
         // No main file of any generation: the defaults, then a write whatever was asked.
         App::SetDefaults(true);

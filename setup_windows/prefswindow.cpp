@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -227,7 +228,34 @@ void Prefswindow::Event_Open()
 
 void Prefswindow::updatelists()
 {
+    filllists(false, true);
+}
+
+namespace {
+
+// The row whose key is exactly key (the chart rows' data, the proofer rows' text); -1 when
+// none is.
+int rowOf(const QComboBox* popup, const QString& key, bool byData)
+{
+    if (key.isEmpty())
+        return -1;
+    return byData ? popup->findData(key) : popup->findText(key, Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+} // namespace
+
+void Prefswindow::filllists(bool keepPicks, bool putInUse)
+{
     using namespace ColourManager;
+    QString chartPick;
+    QString prooferPick;
+    if (keepPicks) {
+        if (currenttarget == filledFor_.chart && targetlist->currentIndex() >= 0)
+            chartPick = targetlist->currentData().toString();
+        if (currentprinter == filledFor_.proofer && printerlist->currentIndex() >= 0)
+            prooferPick = printerlist->currentText();
+    }
+
     // The fills let the event loop run, where a quit or a close may end the window.
     const int chartRow = App::fillchartpopup(targetlist, currenttarget, true);
     if (Platform::ClosedOrQuitting(this))
@@ -239,15 +267,24 @@ void Prefswindow::updatelists()
     if (Platform::ClosedOrQuitting(this))
         return;
 
-    // Without a match the first row; the current values take the letter case of the list.
+    // Without a match the first row; the values put in use take the letter case of the list.
     if (printerlist->count() > 0) {
         printerlist->setCurrentIndex(std::max(printerRow, 0));
-        currentprinter = printerlist->currentText();
+        if (putInUse)
+            currentprinter = printerlist->currentText();
+        const int picked = rowOf(printerlist, prooferPick, false);
+        if (picked >= 0)
+            printerlist->setCurrentIndex(picked);
     }
     if (targetlist->count() > 0) {
         targetlist->setCurrentIndex(std::max(chartRow, 0));
-        currenttarget = targetlist->currentData().toString();
+        if (putInUse)
+            currenttarget = targetlist->currentData().toString();
+        const int picked = rowOf(targetlist, chartPick, true);
+        if (picked >= 0)
+            targetlist->setCurrentIndex(picked);
     }
+    filledFor_ = {currenttarget, currentprinter};
     update();
 }
 
@@ -260,7 +297,7 @@ void Prefswindow::updatemainwindow()
     ColourManager::currenttarget = targetlist->currentData().toString();
     ColourManager::currentprinter = printerlist->currentText();
     App::loadchart(ColourManager::currenttarget);
-    if (MainWindowServices* w = Windows::mainwindowIfAny()) {
+    if (MainWindowServices* w = Windows::existingMainwindowIfAny()) {
         w->setwidth();
         w->updatetolerances();
         w->refresh(true);
@@ -395,10 +432,10 @@ void Prefswindow::OK_Action()
 
     if (!measured) {
         // The main window shows the tolerances now in force.
-        if (MainWindowServices* w = Windows::mainwindowIfAny())
+        if (MainWindowServices* w = Windows::existingMainwindowIfAny())
             w->updatetolerances();
     } else {
-        if (MainWindowServices* w = Windows::mainwindowIfAny()) {
+        if (MainWindowServices* w = Windows::existingMainwindowIfAny()) {
             w->setwidth();
             w->updatelists();
         }
@@ -447,7 +484,7 @@ void Prefswindow::Cancel_Action()
         settleMeasurement(loaded, CM::currenttarget.compare(previousTarget, Qt::CaseInsensitive) != 0);
     // The main window shows the tolerances now in force; the rebuild has sized and redrawn it
     // for the chart, and the window's closing refills its lists.
-    if (MainWindowServices* w = Windows::mainwindowIfAny())
+    if (MainWindowServices* w = Windows::existingMainwindowIfAny())
         w->updatetolerances();
     close();
 }
@@ -464,10 +501,6 @@ void Prefswindow::defaults_Action()
         usecharttolerances->setChecked(ColourManager::usecharttolerances);
     }
     updatetolerances();
-    PrimaryDE->setText(toleranceText(ColourManager::PrimaryTolerance));
-    PaperDE->setText(toleranceText(ColourManager::PaperTolerance));
-    MaximumDE->setText(toleranceText(ColourManager::MaximumTolerance));
-    AverageDE->setText(toleranceText(ColourManager::AverageTolerance));
 }
 
 void Prefswindow::usecharttolerances_Action()
@@ -552,10 +585,10 @@ void Prefswindow::removeprinterbutton_Action()
     }
     if (Platform::ClosedOrQuitting(this))
         return;
-    updatelists();
+    filllists(true, true);
     if (Platform::ClosedOrQuitting(this))
         return;
-    if (MainWindowServices* w = Windows::mainwindowIfAny())
+    if (MainWindowServices* w = Windows::existingMainwindowIfAny())
         w->refresh(true);
     update();
 }
@@ -601,7 +634,7 @@ void Prefswindow::removestandard_Action()
     // the rebuild; what follows works through this window's list.
     if (Platform::ClosedOrQuitting(this))
         return;
-    updatelists();
+    filllists(true, true);
     if (Platform::ClosedOrQuitting(this))
         return;
     // The rebuild put the current chart back in force; when it was the one removed, the
@@ -611,7 +644,7 @@ void Prefswindow::removestandard_Action()
     if (Platform::ClosedOrQuitting(this))
         return;
     settleMeasurement(loaded, changed);
-    if (MainWindowServices* w = Windows::mainwindowIfAny()) {
+    if (MainWindowServices* w = Windows::existingMainwindowIfAny()) {
         w->setwidth();
         w->updatetolerances();
         w->refresh(true);
@@ -623,7 +656,19 @@ void Prefswindow::removestandard_Action()
 
 void Prefswindow::Event_Activate()
 {
-    updatelists();
+    // An activation (a message box or a dialog closing, the user coming back from another
+    // window) shows the lists as they are now and keeps what the user picked in them; what is in
+    // use changes only by OK, Cancel and the "+" and "-" buttons. While a handler or a fill
+    // lets the event loop run, the lists may be half changed (a rebuild of the chart list
+    // rewrites its entries one by one) or half shown: the pop-ups are filled once none does.
+    if (Platform::InsideYield()) {
+        Platform::AfterYields([window = QPointer<class Prefswindow>(this)] {
+            if (window && !Platform::ClosedOrQuitting(window))
+                window->Event_Activate();
+        });
+        return;
+    }
+    filllists(true, false);
 }
 
 void Prefswindow::Event_Close()

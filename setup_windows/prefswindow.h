@@ -123,6 +123,19 @@ private:
     void settleMeasurement(bool chartLoaded, bool chartChanged);
     // Reads the six tolerance fields; false after telling the user which one is refused.
     bool readTolerances(std::array<float, 6>& values);
+    // Refills both pop-ups from the chart and proofer lists, each selecting the entry in use
+    // (else its first row). With keepPicks a row the user picked stays picked while it is still
+    // listed, unless the entry in use changed since the last fill: a chart or proofer just added
+    // is then picked. With putInUse the rows that match the chart and proofer in use (else the
+    // first rows) become the chart and proofer in use, in the list's letter case.
+    void filllists(bool keepPicks, bool putInUse);
+
+    // The chart and proofer in use when the pop-ups were last filled.
+    struct InUse {
+        QString chart;
+        QString proofer;
+    };
+    InUse filledFor_;
 
     // The patch layout of the measurement in hand: the chart in force when the window opened.
     Layout measuredLayout_;

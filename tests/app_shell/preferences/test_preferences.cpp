@@ -947,19 +947,36 @@ TEST(Upgrade, SavingWhileOnlyAnOlderFileExistsWritesTheNewestWithoutUpgrading)
     EXPECT_TRUE(s.messages.isEmpty());
 }
 
-// A save after the main file was deleted behind the program's back applies the defaults first.
-TEST(PreferencesStore, SavingWithoutAnyMainFileAppliesTheDefaultsFirst)
+// A save after the main file, or the whole folder, was removed behind the program's back
+// stores the settings in force: nothing is reset and no first-run window is asked for.
+TEST(PreferencesStore, SavingWithoutAnyMainFileStoresWhatIsInForce)
 {
-    ShellEnvironment s;
-    s.addUserChart(QStringLiteral("c.vqk"), QStringLiteral("Quorvanel ISO - C"));
-    QDir().mkpath(s.userFolder());
-    Preferences::readInThisRun = true;
-    ColourManager::usecharttolerances = false;
-    Windowpositions::mainwindowleft = 5;
+    for (const bool folderToo : {false, true}) {
+        SCOPED_TRACE(folderToo ? "the folder removed" : "the main file removed");
+        ShellEnvironment s;
+        s.addFactoryChart(QStringLiteral("f.vqk"), QStringLiteral("Quorvanel ISO - F"));
+        s.addUserChart(QStringLiteral("c.vqk"), QStringLiteral("Quorvanel ISO - C"));
+        Preferences::readInThisRun = true;
+        ColourManager::usecharttolerances = false;
+        ColourManager::companyname = QStringLiteral("Kept Ltd");
+        Windowpositions::mainwindowleft = 5;
+        ASSERT_TRUE(App::SetPreferences(true));
+        if (folderToo)
+            ASSERT_TRUE(QDir(s.userFolder()).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::remove(mainFile(s)));
 
-    EXPECT_TRUE(App::SetPreferences(true));
-    EXPECT_TRUE(ColourManager::usecharttolerances);
-    EXPECT_EQ(Windowpositions::mainwindowleft, 317);
-    EXPECT_EQ(App::windowtoopen, QStringLiteral("setdefaultswindow"));
-    EXPECT_TRUE(QFileInfo::exists(mainFile(s)));
+        EXPECT_TRUE(App::SetPreferences(true));
+        EXPECT_FALSE(ColourManager::usecharttolerances);
+        EXPECT_EQ(Windowpositions::mainwindowleft, 5);
+        EXPECT_TRUE(App::windowtoopen.isEmpty());
+        EXPECT_TRUE(s.messages.isEmpty()) << qPrintable(s.messages.join(QLatin1Char('|')));
+        BinaryReader r(TestSupport::readFile(mainFile(s)));
+        EXPECT_EQ(r.readPString(), QStringLiteral("1.4"));
+        EXPECT_EQ(r.readPString(), QStringLiteral("Kept Ltd"));
+        r.readPString();
+        EXPECT_FALSE(r.readBoolean());   // the chart-tolerances option as it is in force
+        BinaryReader places(TestSupport::readFile(s.file(QStringLiteral("windowpositions"))));
+        EXPECT_EQ(places.readInt16(), 5);
+    }
 }

@@ -1020,4 +1020,66 @@ TEST(ClosingSave, StoresWhereTheSuggestionsWindowStands)
     }
 }
 
+// The main preferences file removed while the program runs (a clean-up or a synchronising
+// tool): every save stores the settings in force whole, opens no window, resets nothing, and
+// the program ends where it should.
+TEST(ClosingSave, AMainFileRemovedMeanwhileStoresWhatIsInForce)
+{
+    struct Case {
+        const char* name;
+        Arrival arrival;   // None: Preferences' OK or a session manager's request to save
+        bool preferencesOk;
+    };
+    const Case cases[] = {
+        {"Preferences' OK", Arrival::None, true},
+        {"the main window closed", Arrival::MainWindowClose, false},
+        {"the program's quit", Arrival::Quit, false},
+        {"the end signal", Arrival::Signal, false},
+        {"a session save", Arrival::None, false},
+    };
+    const QPoint place(210, 170);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerLifetime t;
+        t.SetUp();
+        if (testing::Test::HasFatalFailure())
+            return;
+        ColourManager::usecharttolerances = false;
+        ColourManager::companyname = QStringLiteral("Kept Ltd");
+        t.mw->move(place);
+        Windowpositions::mainwindowleft = place.x();
+        Windowpositions::mainwindowtop = place.y();
+        ASSERT_TRUE(App::SetPreferences(true));
+        const QString preferences = App::userFolder() + QStringLiteral("/Preferenced181");
+        ASSERT_TRUE(QFile::remove(preferences));
+
+        if (c.preferencesOk) {
+            class Prefswindow* w = t.openPreferences();
+            ASSERT_NE(w, nullptr);
+            click(w->OK);
+        } else if (c.arrival == Arrival::None) {
+            requestSessionSave();
+        } else {
+            t.arrival = c.arrival;
+            t.deliverArrival();
+        }
+        HandlerLifetime::runOutsideHandlers();
+
+        EXPECT_EQ(t.exits.isEmpty(), c.arrival == Arrival::None);
+        EXPECT_EQ(SingleInstance<class setdefaultswindow>::existing(), nullptr);
+        EXPECT_TRUE(App::windowtoopen.isEmpty());
+        EXPECT_FALSE(ColourManager::usecharttolerances);
+        EXPECT_TRUE(t.messages.empty());
+        BinaryReader r(TestSupport::readFile(preferences));
+        EXPECT_EQ(r.readPString(), QStringLiteral("1.4"));
+        EXPECT_EQ(r.readPString(), QStringLiteral("Kept Ltd"));
+        EXPECT_EQ(r.readPString(), startChart);
+        EXPECT_FALSE(r.readBoolean());   // "Use tolerances from chart definition" as it was
+        BinaryReader places(TestSupport::readFile(App::userFolder() + QStringLiteral("/windowpositions")));
+        EXPECT_EQ(places.readInt16(), place.x());
+        EXPECT_EQ(places.readInt16(), place.y());
+        t.TearDown();
+    }
+}
+
 } // namespace

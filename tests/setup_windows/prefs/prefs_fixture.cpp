@@ -73,8 +73,7 @@ void Fixture::storeStartingState()
     env.writeFile(env.chartsFolder() + QStringLiteral("/b.vqk"), chartBytes(QStringLiteral("B"), 5, 1, 1.0, {2, 2, 4, 4}));
     env.writeFile(env.chartsFolder() + QStringLiteral("/c.vqk"), chartBytes(QStringLiteral("C"), 6, 2, 0.0, {1, 1, 2, 2}));
     Preferences::readInThisRun = true;
-    App::SetPreferences(true);   // the first write sets the defaults
-    App::windowtoopen.clear();
+    App::SetDefaults(false);   // the defaults a first start puts in force
     usecharttolerances = false;
     companyname = QStringLiteral("Acme");
     TestSupport::setProoferList({QStringLiteral("P1"), QStringLiteral("P2")});

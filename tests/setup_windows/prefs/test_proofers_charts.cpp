@@ -176,11 +176,12 @@ TEST_F(Fixture, RemovingAProofer)
         int answer;
         QStringList after;
         const char* currentAfter;
+        const char* shownAfter;
     };
     const Case cases[] = {
-        {"another proofer: the current one stays", "P3", "P2", Platform::MsgOK, {"P1", "P3"}, "P3"},
-        {"the current proofer: the first becomes current", "P2", "P2", Platform::MsgOK, {"P1", "P3"}, "P1"},
-        {"question cancelled: nothing removed, selection reset", "P3", "P1", Platform::MsgCancel, {"P1", "P2", "P3"}, "P3"},
+        {"another proofer: the current one stays", "P3", "P2", Platform::MsgOK, {"P1", "P3"}, "P3", "P3"},
+        {"the current proofer: the first becomes current", "P2", "P2", Platform::MsgOK, {"P1", "P3"}, "P1", "P1"},
+        {"question cancelled: nothing removed, the pick stays", "P3", "P1", Platform::MsgCancel, {"P1", "P2", "P3"}, "P3", "P1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +198,7 @@ TEST_F(Fixture, RemovingAProofer)
         EXPECT_EQ(boxes[0].flags, Platform::MsgOKCancelStop);
         EXPECT_EQ(proofers(), c.after);
         EXPECT_EQ(currentprinter, QString::fromLatin1(c.currentAfter));
-        EXPECT_EQ(prefs->printerlist->currentText(), QString::fromLatin1(c.currentAfter));
+        EXPECT_EQ(prefs->printerlist->currentText(), QString::fromLatin1(c.shownAfter));
         destroyWindow();
     }
 }
