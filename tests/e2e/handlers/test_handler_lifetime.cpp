@@ -932,6 +932,18 @@ void requestSessionSave()
     emit qApp->commitDataRequest(*reinterpret_cast<QSessionManager*>(standIn));
 }
 
+// The program ended by the arrival, or a session save asked for (None), outside every handler.
+void endOrSave(HandlerLifetime& t, Arrival arrival)
+{
+    if (arrival == Arrival::None) {
+        requestSessionSave();
+    } else {
+        t.arrival = arrival;
+        t.deliverArrival();
+    }
+    HandlerLifetime::runOutsideHandlers();
+}
+
 // A session manager's request to save before the session ends: the places of the main window
 // and the inspector and the preferences are stored as the closing save stores them, and the
 // program goes on with its windows open. Asked for while a handler lets the event loop run,
@@ -1003,13 +1015,7 @@ TEST(ClosingSave, StoresWhereTheSuggestionsWindowStands)
             s->move(movedTo);
             if (hidden)
                 Windows::hideSuggestions();
-            if (c.arrival == Arrival::None) {
-                requestSessionSave();
-            } else {
-                t.arrival = c.arrival;
-                t.deliverArrival();
-            }
-            HandlerLifetime::runOutsideHandlers();
+            endOrSave(t, c.arrival);
             EXPECT_EQ(t.exits.isEmpty(), c.arrival == Arrival::None);
             BinaryReader r(TestSupport::readFile(App::userFolder() + QStringLiteral("/windowpositions")));
             r.skip(8);
@@ -1057,13 +1063,10 @@ TEST(ClosingSave, AMainFileRemovedMeanwhileStoresWhatIsInForce)
             class Prefswindow* w = t.openPreferences();
             ASSERT_NE(w, nullptr);
             click(w->OK);
-        } else if (c.arrival == Arrival::None) {
-            requestSessionSave();
+            HandlerLifetime::runOutsideHandlers();
         } else {
-            t.arrival = c.arrival;
-            t.deliverArrival();
+            endOrSave(t, c.arrival);
         }
-        HandlerLifetime::runOutsideHandlers();
 
         EXPECT_EQ(t.exits.isEmpty(), c.arrival == Arrival::None);
         EXPECT_EQ(SingleInstance<class setdefaultswindow>::existing(), nullptr);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <memory>
 
 using namespace PrefsTest;
 
@@ -80,6 +81,18 @@ void activateAgain(class Prefswindow* w)
     activate(w);
     QApplication::processEvents();
     EXPECT_EQ(w->printerlist->findText(staleRow), -1) << "no refill on activation";
+}
+
+// Activates the window from the first run of the event loop, in the handler's first yield
+// when one runs; the flag answers whether it came inside a yield.
+std::shared_ptr<bool> activateAtTheNextYield(class Prefswindow* w)
+{
+    auto insideYield = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(qApp, [w, insideYield] {
+        *insideYield = Platform::InsideYield();
+        activate(w);
+    }, Qt::QueuedConnection);
+    return insideYield;
 }
 
 QStringList rows(const QComboBox* popup)
@@ -145,15 +158,10 @@ TEST_F(Fixture, APickStaysUntilOkOrCancel)
          {b, p1}, {a, p2}},
         {"inside the rebuild of the chart list that Defaults runs",
          [](class Prefswindow* w) {
-             // Delivered by the first yield of the handler; the pop-ups are filled once the
-             // handler has ended, whole.
-             bool insideYield = false;
-             QMetaObject::invokeMethod(qApp, [w, &insideYield] {
-                 insideYield = Platform::InsideYield();
-                 activate(w);
-             }, Qt::QueuedConnection);
+             // The pop-ups are filled once the handler has ended, whole.
+             const auto insideYield = activateAtTheNextYield(w);
              QTest::mouseClick(w->defaults, Qt::LeftButton);
-             ASSERT_TRUE(insideYield);
+             ASSERT_TRUE(*insideYield);
              QApplication::processEvents();
              EXPECT_EQ(w->printerlist->findText(staleRow), -1);
              EXPECT_EQ(w->targetlist->count(), 3);
@@ -161,14 +169,10 @@ TEST_F(Fixture, APickStaysUntilOkOrCancel)
          {b, p1}, {a, p2}},
         {"activated again while the activation's refill runs",
          [](class Prefswindow* w) {
-             // Delivered by the first yield of the refill, which is the one to finish.
-             bool insideYield = false;
-             QMetaObject::invokeMethod(qApp, [w, &insideYield] {
-                 insideYield = Platform::InsideYield();
-                 activate(w);
-             }, Qt::QueuedConnection);
+             // The refill under way is the one to finish.
+             const auto insideYield = activateAtTheNextYield(w);
              activateAgain(w);
-             ASSERT_TRUE(insideYield);
+             ASSERT_TRUE(*insideYield);
              EXPECT_EQ(rows(w->targetlist), (QStringList{"Quorvanel ISO A", "B", "C"}));
              EXPECT_EQ(rows(w->printerlist), (QStringList{"P1", "P2"}));
          },
