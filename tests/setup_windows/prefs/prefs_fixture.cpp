@@ -11,6 +11,7 @@
 #include "support/measured_chart.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -24,6 +25,14 @@ QByteArray chartBytes(const QString& displayName, int perRow, int rows, double l
     TestSupport::ChartBytes c = TestSupport::ChartBytes::stepped(displayName, perRow, rows, 90.0 + lightnessShift);
     std::copy(tolerances.begin(), tolerances.end(), c.tolerances);
     return c.bytes();
+}
+
+QStringList rows(const QComboBox* popup)
+{
+    QStringList out;
+    for (int i = 0; i < popup->count(); ++i)
+        out << popup->itemText(i);
+    return out;
 }
 
 FakeMainWindow::FakeMainWindow()

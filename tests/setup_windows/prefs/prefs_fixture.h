@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+class QComboBox;
+
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -20,6 +23,9 @@ namespace PrefsTest {
 // average, maximum, primary; lightnessShift moves every reference L.
 QByteArray chartBytes(const QString& displayName, int perRow, int rows, double lightnessShift = 0.0,
                       std::array<float, 4> tolerances = {3.0f, 3.0f, 6.0f, 5.0f});
+
+// The texts of a pop-up's rows, in order.
+QStringList rows(const QComboBox* popup);
 
 class FakeMainWindow : public ShellTest::FakeMainWindow {
 public:

@@ -61,12 +61,12 @@ InUse stored(const QByteArray& bytes)
     return u;
 }
 
-// What the window system does when the user comes back to the window from another
-// program's (or a message box or dialog in front of it closes): no window of the program is
-// active, then this one is. A stale row put in the proofer pop-up shows that the activation
-// refilled it.
+// Put in the proofer pop-up before an activation: gone once the activation has refilled it.
 const QString staleRow = QStringLiteral("stale row");
 
+// What the window system does when the user comes back to the window from another
+// program's (or a message box or dialog in front of it closes): no window of the program is
+// active, then this one is.
 void activate(class Prefswindow* w)
 {
     w->printerlist->addItem(staleRow);
@@ -93,14 +93,6 @@ std::shared_ptr<bool> activateAtTheNextYield(class Prefswindow* w)
         activate(w);
     }, Qt::QueuedConnection);
     return insideYield;
-}
-
-QStringList rows(const QComboBox* popup)
-{
-    QStringList out;
-    for (int i = 0; i < popup->count(); ++i)
-        out << popup->itemText(i);
-    return out;
 }
 
 void pick(class Prefswindow* w, const QString& chart, const QString& proofer)
@@ -236,5 +228,4 @@ TEST_F(Fixture, APickStaysUntilOkOrCancel)
             boxes.clear();
         }
     }
-    Platform::openFileDialogHandler = nullptr;
 }

@@ -28,14 +28,6 @@ using namespace PrefsTest;
 
 namespace {
 
-QStringList rows(const QComboBox* c)
-{
-    QStringList out;
-    for (int i = 0; i < c->count(); ++i)
-        out << c->itemText(i);
-    return out;
-}
-
 void setPreferenceSet()
 {
     using namespace ColourManager;
